@@ -132,6 +132,9 @@ QString OpenAtStart(TaskDatabase& db) {
     // No database is open: none is named.
     db.SetLocation(file, QString(), QString());
     if (file.isEmpty()) return QString();
+    if (FileOps::FolderExists(file))
+        return QStringLiteral("The default database \"%1\" is a folder, not a database file.\nNo database is open.")
+            .arg(file);
     if (!FileOps::FileExists(file))
         return QStringLiteral("The default database \"%1\" was not found.\nNo database is open.").arg(file);
     if (opened.inUse)

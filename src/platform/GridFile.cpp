@@ -361,6 +361,13 @@ bool GridFile::DeserializeOwned(Grid& g, std::string bytes, QString* error) {
     if (data.empty()) return SetError(error, QStringLiteral("The file is empty.")), false;
     if (!NextLine(data, line) || line.substr(0, sizeof kMagic - 1) != kMagic)
         return SetError(error, QStringLiteral("The file is not a Quillon grid file.")), false;
+    // Quillon never writes a carriage return at a line's end; a file with
+    // them was rewritten as text on its way here, which the cells it holds
+    // may not have survived either.
+    if (line.back() == '\r')
+        return SetError(error, QStringLiteral("The file's lines end in CR LF: another program changed it, or it "
+                                              "was copied as text.")),
+               false;
     int version = 0;
     Grid::TextForms forms;
     {

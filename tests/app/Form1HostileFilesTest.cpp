@@ -53,6 +53,31 @@ TEST_F(Form1HostileFiles, AHostileDefaultDatabaseIsRefusedAtEveryStartAndAnother
     EXPECT_EQ(form_->Grid1.Text(1, 1), "ID-1");
 }
 
+// A database another program rewrote with CR LF line ends, or a folder in
+// its place: the start says which, and leaves what it found as it was.
+TEST_F(Form1HostileFiles, ADamagedDefaultDatabaseIsToldByItsRealCause) {
+    Start();
+    const QString path = NewDatabase("plant.vkt", true);
+    AddTask("ID-1", QDate::currentDate());
+    Stop();
+    QByteArray crlf = TestEnv::ReadAll(path);
+    crlf.replace("\n", "\r\n");
+    struct Case { QByteArray bytes; const char* said; };
+    for (const Case& c : {Case{crlf, "lines end in CR LF"}, Case{{}, "is a folder"}}) {
+        QFile::remove(path);
+        if (c.bytes.isEmpty()) ASSERT_TRUE(QDir().mkpath(path));
+        else ASSERT_TRUE(TestEnv::WriteAll(path, c.bytes));
+        TestEnv::Dialogs().Reset();
+        Start();
+        EXPECT_FALSE(form_->DatabaseOpen());
+        ASSERT_EQ(TestEnv::Dialogs().Messages().size(), 1) << c.said;
+        EXPECT_TRUE(TestEnv::Dialogs().LastMessage().contains(c.said)) << TestEnv::Dialogs().LastMessage().toStdString();
+        Stop();
+        if (c.bytes.isEmpty()) EXPECT_TRUE(QDir(path).isEmpty());
+        else EXPECT_EQ(TestEnv::ReadAll(path), c.bytes);
+    }
+}
+
 TEST_F(Form1HostileFiles, OneStrayByteInTheSettingsLosesNoAccentedPath) {
     // The database lives under an accented folder; someone wrote one line of
     // the settings file in Windows-1252.

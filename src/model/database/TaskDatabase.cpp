@@ -349,6 +349,12 @@ TaskDatabase::Result TaskDatabase::Open(const QString& named) {
     SetUnsaved(false);
     const auto parts = DatabaseLocation::Derive(path);
     SetLocation(path, parts.folder, parts.name);
+    // What saves killed mid-write left beside the database and its lists
+    // goes now: a database that is only read would otherwise keep it, up to
+    // its own size, until each of those files is saved again.
+    for (const QString& folder : {parts.folder, TasksFolder(), MaterialsFolder()})
+        if (FileOps::FolderExists(folder) && FileOps::LinkProblem(folder).isEmpty())
+            FileOps::RemoveStaleTemporaries(folder);
     return Result::Ok();
 }
 

@@ -54,12 +54,17 @@ void Build(GanttModel& chart, const Grid& grid, const QString& listFilePath, Lis
         for (int r : rowsOf[e.name.toStdString()]) {
             const auto start = DateText::ParseLocalUtf8(grid.TextUtf8(r, Col::ScheduledStart));
             const auto stop = DateText::ParseLocalUtf8(grid.TextUtf8(r, Col::ScheduledEnd));
-            if (!start || !stop) continue;
             GanttModel::TimeBar bar = chart.AddTimeBar(row, 0);
             bar.SetStyle(kBarStyle);
             if (colour) bar.SetColor(*colour);
-            bar.SetStartTime(GanttModel::ToTime(start->date, start->time));
-            bar.SetStopTime(GanttModel::ToTime(stop->date, stop->time));
+            // A new bar has no length; an end that is not a date keeps it
+            // so, at the other end's date, and the task is still charted.
+            if (start || stop) {
+                const auto& startOr = start ? start : stop;
+                const auto& stopOr = stop ? stop : start;
+                bar.SetStartTime(GanttModel::ToTime(startOr->date, startOr->time));
+                bar.SetStopTime(GanttModel::ToTime(stopOr->date, stopOr->time));
+            }
             bar.Update();
             const std::string& text = grid.TextUtf8(r, cols.text);
             bar.SetText(QString::fromUtf8(text.data(), qsizetype(text.size())));

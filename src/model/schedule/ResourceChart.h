@@ -26,7 +26,8 @@ Columns ColumnsOf(Listing listing);
 // the grid's shown task rows (Scheduled Start to Scheduled End, in the
 // entry's colour), the window from `from` to 11 days later. One pass over
 // the grid, whatever the number of entries. A task whose start or end is
-// not a date gets no bar.
+// not a date still gets its bar: that end takes the date of the other, and
+// with neither a date the bar keeps the place a new bar has.
 void Build(GanttModel& chart, const Grid& grid, const QString& listFilePath, Listing listing, const QDate& from);
 
 }  // namespace ResourceChart

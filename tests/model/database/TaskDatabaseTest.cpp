@@ -188,6 +188,27 @@ TEST_F(TaskDatabaseTest, FailedOpensAndCreatesChangeNothing) {
     EXPECT_EQ(TestEnv::ReadAll(damaged), "QUILLON-GRID 1\n5 14\n");
 }
 
+// Saves killed before their rename leave temporaries as large as the file;
+// opening the database clears them at once, with the age rule every write
+// uses, whether or not the database is ever saved.
+TEST_F(TaskDatabaseTest, OpeningClearsWhatKilledSavesLeftBesideTheDatabaseAndItsLists) {
+    {
+        TaskDatabase db;
+        ASSERT_TRUE(db.Create(Path("plant.vkt")));
+    }
+    const QStringList stale = {Path(".plant.vkt.Ab3dE9.qtmp"), Path(".plant.ini.Cd4eF0.qtmp"),
+                               Path("plant/Tasks/.ID-1.tsk.Gh5iJ1.qtmp"), Path("plant/Materials/.ID-1.mts.Kl6mN2.qtmp")};
+    const QString young = Path(".plant.vkt.Zz9yY8.qtmp");   // a writer that may not have locked it yet
+    for (const QString& f : stale + QStringList{young}) {
+        ASSERT_TRUE(TestEnv::WriteAll(f, "partial")) << f.toStdString();
+        ASSERT_TRUE(f == young || TestEnv::Age(f, 60));
+    }
+    TaskDatabase db;
+    ASSERT_TRUE(db.Open(Path("plant.vkt")));
+    for (const QString& f : stale) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFile::exists(young));
+}
+
 TEST_F(TaskDatabaseTest, SaveFailuresAreReported) {
     TaskDatabase none;
     EXPECT_FALSE(none.Save());

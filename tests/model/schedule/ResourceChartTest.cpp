@@ -142,10 +142,11 @@ TEST_F(ResourceChartBuild, DatesTimesAndTextsThatAreNotDates) {
     Task("Same day", "Ann", day, day);
     Task("With times", "Ann", day + " 08:30:00", DateText::FormatDate(kFrom.addDays(1)) + " 16:00:00");
     Task("Later", "Ann", 40);
-    Task("No start", "Ann", "soon", day);
-    Task("No end", "Ann", day, "");
+    Task("No start", "Ann", "soon", DateText::FormatDate(kFrom.addDays(2)));
+    Task("No end", "Ann", DateText::FormatDate(kFrom.addDays(3)) + " 09:00:00", "");
+    Task("Neither", "Ann", "", "later");
     Build(Listing::ByEmployee);
-    ASSERT_EQ(Texts(0), QStringList({"Same day", "With times", "Later"}));
+    ASSERT_EQ(Texts(0), QStringList({"Same day", "With times", "Later", "No start", "No end", "Neither"}));
     const auto& bars = chart_.RowAt(0).bars;
     EXPECT_EQ(bars[0].start, bars[0].stop);    // a bar of no length
     EXPECT_EQ(GanttModel::FromTime(bars[1].start), QDateTime(kFrom, QTime(8, 30)));
@@ -154,6 +155,14 @@ TEST_F(ResourceChartBuild, DatesTimesAndTextsThatAreNotDates) {
     EXPECT_GT(bars[2].start, GanttModel::ToTime(chart_.EndDate));
     // A colour that is not a number leaves the chart's own colour.
     EXPECT_FALSE(bars[0].hasColour);
+    // The end that is not a date takes the other end's: a bar of no length there.
+    EXPECT_EQ(GanttModel::FromTime(bars[3].start), kFrom.addDays(2).startOfDay());
+    EXPECT_EQ(bars[3].stop, bars[3].start);
+    EXPECT_EQ(GanttModel::FromTime(bars[4].stop), QDateTime(kFrom.addDays(3), QTime(9, 0)));
+    EXPECT_EQ(bars[4].start, bars[4].stop);
+    // With neither end a date, the bar stays as the chart makes a new one.
+    EXPECT_EQ(bars[5].start, GanttModel::Bar().start);
+    EXPECT_EQ(bars[5].stop, GanttModel::Bar().stop);
 }
 
 TEST_F(ResourceChartBuild, ANameListedTwiceGetsItsBarsInBothRows) {
