@@ -1,6 +1,8 @@
 // Speed of the task database object on a realistic 100,000-task database:
 // what the lock and the save check add to a plain grid load and save
 // (compare BM_GridLoad and BM_GridSave).
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -73,3 +75,21 @@ static void BM_DatabaseOpenUnrecorded(benchmark::State& state) {
     OpenEach(state, path);
 }
 BENCHMARK(BM_DatabaseOpenUnrecorded)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Every task with an item and a material list: what looking for the
+// leftovers of killed saves in their folders adds to an open.
+static void BM_DatabaseOpenWithLists(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/bench.vkt";
+    const int tasks = int(state.range(0));
+    BenchData::TaskGrid(tasks).SaveFile(path);
+    for (const char* sub : {"/bench/Tasks/", "/bench/Materials/"}) {
+        QDir().mkpath(dir.path() + sub);
+        for (int i = 1; i <= tasks; ++i) {
+            QFile f(dir.path() + sub + QStringLiteral("ID-%1.%2").arg(i).arg(sub[7] == 'T' ? "tsk" : "mts"));
+            f.open(QIODevice::WriteOnly);
+        }
+    }
+    OpenEach(state, path);
+}
+BENCHMARK(BM_DatabaseOpenWithLists)->Arg(100000)->Unit(benchmark::kMillisecond);
