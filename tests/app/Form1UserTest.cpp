@@ -154,23 +154,22 @@ TEST_F(Form1User, DeletingASelectionSpanningHiddenRowsRemovesOnlyTheShownOnes) {
     EXPECT_EQ(g.Text(1, Col::TaskId), "ID-2");
 }
 
-TEST_F(Form1User, ACtrlClickOnTheTaskGridDeletesWhatItShowsSelected) {
+// The grid holds one block of rows: a Ctrl+click chooses the row clicked
+// alone, and Remove Selected takes only that task, never the rows between.
+TEST_F(Form1User, ACtrlClickOnTheTaskGridChoosesTheRowClickedAlone) {
     Open();
-    for (const char* id : {"ID-1", "ID-2", "ID-3", "ID-4"}) AddTask(id, QDate::currentDate());
-    ClickCell(1, 1);
-    ClickCell(3, 1, Qt::ControlModifier);
-    QStringList shownSelected;
-    for (const QModelIndex& i : form_->Grid1View->selectionModel()->selectedIndexes())
-        shownSelected << i.siblingAtColumn(Col::TaskId).data().toString();
-    shownSelected.removeDuplicates();
+    QStringList ids;
+    for (int i = 1; i <= 10; ++i) ids << QStringLiteral("M-%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (const QString& id : ids) AddTask(id, QDate::currentDate());
+    ClickCell(2, Col::TaskId);
+    ClickCell(10, Col::TaskId, Qt::ControlModifier);
     TestEnv::Dialogs().AnswerMsgBox(vb::vbYes);
-    ClickListItem("Delete");
-    QStringList left{"ID-1", "ID-2", "ID-3", "ID-4"};
-    for (const QString& id : shownSelected) left.removeAll(id);
+    RowMenu(10, Col::TaskId, "mnurem");
     QStringList stored;
     const Grid g = Stored();
     for (int r = 1; r < g.Rows(); ++r) stored << g.Text(r, Col::TaskId);
-    EXPECT_EQ(stored, left) << shownSelected.join(",").toStdString();
+    ids.removeLast();
+    EXPECT_EQ(stored, ids);
 }
 
 TEST_F(Form1User, ANewDatabaseNamedWithoutExtensionGetsOneAndReplacesNothingUnasked) {

@@ -184,6 +184,18 @@ TEST_F(ListWindowsTest, SavingWhileTheListWindowIsClosedDoesNotOpenIt) {
     EXPECT_EQ(GridNames(Forms::Loaded<frmequip>()), QStringList({"Lathe"}));
 }
 
+// One block of rows: a Ctrl+click chooses the row clicked alone, and Delete
+// takes it and none of the rows between.
+TEST_F(ListWindowsTest, ACtrlClickChoosesTheRowClickedAloneForDelete) {
+    ASSERT_TRUE(FileOps::WriteFileSafely(main_->ListFilePath(), "[Employees]\nAnn=1\nBen=2\nCy=3\nDee=4\n"));
+    main_->mnueploy_Click();
+    Form2* w = Forms::Loaded<Form2>();
+    ClickRow(w, 1);
+    ClickRow(w, 3, Qt::ControlModifier);
+    Click(w->Command2);
+    EXPECT_EQ(TestUi::FileBytes(main_->ListFilePath()), "[Employees]\nAnn=1\nBen=2\nDee=4\n");
+}
+
 TEST_F(ListWindowsTest, DeleteRemovesTheSelectedRowsAndKeepsEverythingElse) {
     QFile f(main_->ListFilePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
