@@ -148,7 +148,7 @@ TEST_F(Form1User, DeletingASelectionSpanningHiddenRowsRemovesOnlyTheShownOnes) {
     ClickCell(3, 1, Qt::ShiftModifier);
     TestEnv::Dialogs().AnswerMsgBox(vb::vbYes);
     ClickListItem("Delete");
-    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete The 2 Selected Tasks?");
+    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete Selected Tasks?");
     const Grid g = Stored();
     ASSERT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.Text(1, Col::TaskId), "ID-2");
