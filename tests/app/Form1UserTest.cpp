@@ -483,15 +483,30 @@ TEST_F(Form1User, EachToolbarButtonHasAPictureOfItsOwn) {
     EXPECT_NE(add, image(form_->style()->standardIcon(QStyle::SP_FileIcon)));
 }
 
-TEST_F(Form1User, ListWindowsFitTheirColumnsToTheNamesTheyShow) {
+// The picker and the equipment window fit their columns to the names they
+// list; the Employees window keeps the widths it had before listing.
+TEST_F(Form1User, OnlyThePickerAndTheEquipmentWindowFitTheirColumnsToTheNames) {
     Open();
     const QString name = "Alexandra Montgomery-Fitzwilliam of the Night Shift";
-    ASSERT_TRUE(FileOps::WriteFileSafely(form_->ListFilePath(), ("[Employees]\n" + name + "=1\n").toUtf8()));
+    ASSERT_TRUE(FileOps::WriteFileSafely(form_->ListFilePath(),
+                                         ("[Employees]\n" + name + "=1\n[Equipment]\n" + name + "=2\n").toUtf8()));
+    const int wide = QFontMetrics(QApplication::font()).horizontalAdvance(name);
+    const auto shownWidth = [](ListWindow* list) {
+        EXPECT_NE(list, nullptr);
+        if (!list) return 0;
+        EXPECT_EQ(list->Grid1.Rows(), 2);
+        list->Grid1View->Sync();
+        return list->Grid1View->columnWidth(1);
+    };
     form_->MenuItem("mnueploy")->trigger();
-    Form2* list = Forms::Loaded<Form2>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Grid1.Rows(), 2);
-    EXPECT_GE(list->Grid1.ColumnWidth(1), QFontMetrics(QApplication::font()).horizontalAdvance(name));
+    EXPECT_LT(shownWidth(Forms::Loaded<Form2>()), wide);
+    form_->MenuItem("mnuequip")->trigger();
+    EXPECT_GE(shownWidth(Forms::Loaded<frmequip>()), wide);
+    ClickListItem("Add");
+    Form6* editor = Forms::Loaded<Form6>();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->Command7, Qt::LeftButton);   // the Requested By picker
+    EXPECT_GE(shownWidth(Forms::Loaded<Form4>()), wide);
 }
 
 }  // namespace
