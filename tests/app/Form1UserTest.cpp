@@ -26,6 +26,7 @@
 #include "widgets/GridView.h"
 #include "widgets/PictureViewer.h"
 #include "platform/Registry.h"
+#include "support/Keyboard.h"
 #include "support/MainWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Ui.h"
@@ -428,6 +429,45 @@ TEST_F(Form1User, ADayCountThatIsNoNumberIsRefusedAndTheRowsStay) {
     QTest::keyClick(form_->Combo3->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(Shown().size(), 2u);
     EXPECT_EQ(Settings::Get("Dates", "To"), "30");
+}
+
+// "# Days" is read as the window reads it, by the number its text begins
+// with; a text that begins with none is refused and the rows stay.
+TEST_F(Form1User, TheDayCountIsTheNumberTheTextBeginsWith) {
+    Open();
+    for (int day = 0; day < 3; ++day) AddTask(QStringLiteral("ID-%1").arg(day + 1), QDate::currentDate().addDays(day));
+    QLineEdit* edit = form_->Combo3->lineEdit();
+    const auto typeAndRefresh = [&](const QString& text) {
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        TestKeys::Type(edit, text);
+        QTest::mouseClick(form_->Command1, Qt::LeftButton);
+        Settle();
+    };
+    const struct {
+        const char* typed;
+        size_t shown;     // rows shown afterwards
+        bool refused;
+    } cases[] = {
+        {"2abc", 2, false}, {"1e9", 1, false}, {" 2 days", 2, false}, {"0", 0, false},
+        {"inf", 3, true},   {"nan", 3, true},  {"-1", 3, true},       {"", 3, true},
+    };
+    for (const auto& c : cases) {
+        typeAndRefresh("7");
+        ASSERT_EQ(Shown().size(), 3u);
+        TestEnv::Dialogs().Reset();
+        typeAndRefresh(c.typed);
+        EXPECT_EQ(Shown().size(), c.shown) << c.typed;
+        if (c.refused) {
+            EXPECT_EQ(TestEnv::Dialogs().Messages(),
+                      QStringList{QStringLiteral("\"%1\" is not a number of days. Enter a number such as 7 or 30.")
+                                      .arg(c.typed)})
+                << c.typed;
+            EXPECT_EQ(form_->Combo3->currentText(), "7") << c.typed;
+        } else {
+            EXPECT_TRUE(TestEnv::Dialogs().Messages().isEmpty()) << c.typed;
+        }
+    }
 }
 
 TEST_F(Form1User, ADateTypedWholeIntoThePickerIsTheDateApplied) {
