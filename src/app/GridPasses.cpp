@@ -150,10 +150,8 @@ void GridPasses::Remove() {
     }
     // Rows removed from a grid that cannot be saved would only seem gone.
     if (!DatabaseNotices::RequireOpen(db_)) return;
-    const QString question = ids.size() == 1
-                                 ? QStringLiteral("Delete Task \"%1\"?").arg(ids.front())
-                                 : QStringLiteral("Delete The %1 Selected Tasks?").arg(ids.size());
-    if (MsgBox(question, vb::vbYesNo | vb::vbCritical | vb::vbDefaultButton2, kTitle) != vb::vbYes)
+    if (MsgBox(QStringLiteral("Delete Selected Tasks?"), vb::vbYesNo | vb::vbCritical | vb::vbDefaultButton2,
+               kTitle) != vb::vbYes)
         return;
     QStringList removed;
     {

@@ -113,9 +113,9 @@ void TasksPage::FillDayList() {
 void TasksPage::AcceptDays() { accepted_ = days_->currentText(); }
 
 bool TasksPage::CheckDays() {
-    bool ok = false;
-    const double days = days_->currentText().trimmed().toDouble(&ok);
-    if (ok && days >= 0) {
+    // Judged as the window reads it, by the number the text begins with:
+    // a text the window would read as no days at all is refused.
+    if (DateWindow::NumberAtStart(days_->currentText())) {
         AcceptDays();
         return true;
     }

@@ -44,7 +44,7 @@ public:
     void FillDayList();
     // The box's present text is the accepted count.
     void AcceptDays();
-    // "# Days" must be a number; otherwise says so, puts back the accepted
+    // "# Days" must begin with a number; otherwise says so, puts back the accepted
     // count and returns false.
     bool CheckDays();
     // The window stored for the next start (both, or one part); a failed

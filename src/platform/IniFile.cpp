@@ -374,14 +374,24 @@ std::vector<std::pair<QString, QString>> IniDocument::Entries(const QString& sec
 std::optional<QString> IniDocument::Value(const QString& section, const QString& key) const {
     const int s = FindSection(section);
     if (s < 0) return std::nullopt;
-    const QString name = CleanName(key);
-    const int end = SectionEnd(s);
-    for (int i = s + 1; i < end; ++i) {
-        if (lines_[i].kind != Line::Entry) continue;
-        auto [key, value] = EntryOf(lines_[i]);
-        if (SameName(key, name)) return value;
+    const int at = FindKey(s, CleanName(key));
+    if (at < 0) return std::nullopt;
+    return EntryOf(lines_[size_t(at)]).second;
+}
+
+int IniDocument::FindKey(int sectionLine, const QString& name) const {
+    // A name written by hand in two spellings ("ann" above "Ann") is two
+    // entries the lists show apart: the one spelled as asked answers, and
+    // only without it does case not count.
+    int alike = -1;
+    const int end = SectionEnd(sectionLine);
+    for (int i = sectionLine + 1; i < end; ++i) {
+        if (lines_[size_t(i)].kind != Line::Entry) continue;
+        const QString key = EntryOf(lines_[size_t(i)]).first;
+        if (key == name) return i;
+        if (alike < 0 && SameName(key, name)) alike = i;
     }
-    return std::nullopt;
+    return alike;
 }
 
 void IniDocument::AddSection(const QString& section) {
@@ -403,9 +413,8 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
     const int s = FindSection(section);
     const int end = SectionEnd(s);
 
-    for (int i = s + 1; i < end; ++i) {
-        Line& line = lines_[i];
-        if (line.kind != Line::Entry || !SameName(EntryOf(line).first, name)) continue;
+    if (const int found = FindKey(s, name); found >= 0) {
+        Line& line = lines_[size_t(found)];
         // Replaced where it stands, keeping the key as the file spells it
         // and the blank after "=" if there was one.
         const QString raw = RawOf(line);
@@ -477,15 +486,14 @@ bool IniDocument::RemoveEntries(const QString& section, const std::function<bool
 }
 
 bool IniDocument::RemoveSection(const QString& section) {
-    // Every section of that name goes, so no duplicate further down the
-    // file can surface afterwards.
-    bool removed = false;
-    for (int s = FindSection(section); s >= 0; s = FindSection(section)) {
-        lines_.erase(lines_.begin() + s, lines_.begin() + SectionEnd(s));
-        LinesMoved();
-        removed = true;
-    }
-    return removed;
+    // Only the section that is read, the first of its name: a second one
+    // further down, written by hand, holds entries nobody was shown, and
+    // they stay (to be read from then on).
+    const int s = FindSection(section);
+    if (s < 0) return false;
+    lines_.erase(lines_.begin() + s, lines_.begin() + SectionEnd(s));
+    LinesMoved();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -529,11 +537,15 @@ const std::vector<std::pair<QString, QString>>* aaxIniFile::SectionEntries() {
     if (!doc) return nullptr;
     if (!entriesValid_ || entriesSection_ != section_) {
         entries_ = doc->Entries(section_);
+        exactIndex_.clear();
         entryIndex_.clear();
+        exactIndex_.reserve(qsizetype(entries_.size()));
         entryIndex_.reserve(qsizetype(entries_.size()));
         // Backwards, so a duplicated key maps to its first entry, as Value() reads it.
-        for (size_t i = entries_.size(); i-- > 0;)
+        for (size_t i = entries_.size(); i-- > 0;) {
+            exactIndex_.insert(entries_[i].first, int(i));
             entryIndex_.insert(entries_[i].first.toCaseFolded(), int(i));
+        }
         entriesSection_ = section_;
         entriesValid_ = true;
     }
@@ -571,9 +583,11 @@ int aaxIniFile::ReadValue(const QString& section, const QString& key, QString& v
     if (SameName(CleanName(section), CleanName(section_))) {
         const auto* entries = SectionEntries();
         if (!entries) return 1;
-        const auto it = entryIndex_.constFind(CleanName(key).toCaseFolded());
-        if (it == entryIndex_.constEnd()) return 1;
-        value = (*entries)[size_t(*it)].second;
+        const QString name = CleanName(key);
+        const auto exact = exactIndex_.constFind(name);
+        const int at = exact != exactIndex_.constEnd() ? *exact : entryIndex_.value(name.toCaseFolded(), -1);
+        if (at < 0) return 1;
+        value = (*entries)[size_t(at)].second;
         return 0;
     }
     const IniDocument* doc = Current();

@@ -1,6 +1,7 @@
 #pragma once
 // INI files read and written by the rules of Windows profile files:
-// section and key names compare without regard to case, the file's order is
+// section and key names compare without regard to case (a key spelled
+// exactly as asked is found before a look-alike), the file's order is
 // kept, a value is replaced where it stands, a new key goes after the last
 // key of its section and a new section at the end of the file, comments and
 // blank lines survive. Each line is read as UTF-8 where it is valid UTF-8 and
@@ -56,6 +57,7 @@ public:
     // says yes, asked in file order with each entry's key as read. Unlike
     // RemoveKey, it tells apart names that differ only in case or blanks.
     bool RemoveEntries(const QString& section, const std::function<bool(const QString& key)>& remove);
+    // Removes the section Entries() reads, the first of its name.
     bool RemoveSection(const QString& section);
     // Adds an empty section at the end when no section of that name exists.
     void AddSection(const QString& section);
@@ -80,6 +82,8 @@ private:
     std::pair<QString, QString> EntryOf(const Line& line) const;
     bool IsBlank(const Line& line) const;
     int FindSection(const QString& section) const;
+    // The line of a key in the section headed at `sectionLine`; -1 when none.
+    int FindKey(int sectionLine, const QString& name) const;
     int SectionEnd(int sectionLine) const;   // index after the section's last line
     // Lines were added or removed: the section index no longer holds.
     void LinesMoved() { sectionIndexValid_ = false; }
@@ -130,6 +134,7 @@ private:
     QString docPath_;
     QByteArray docStamp_;   // empty: nothing cached
     std::vector<std::pair<QString, QString>> entries_;
+    QHash<QString, int> exactIndex_;   // key -> first index in entries_
     QHash<QString, int> entryIndex_;   // case-folded key -> first index in entries_
     QString entriesSection_;
     bool entriesValid_ = false;

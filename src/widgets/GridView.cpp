@@ -181,9 +181,7 @@ GridView::GridView(Grid* source, QWidget* parent)
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    // One unbroken block, like the grid it shows: a ctrl-click elsewhere
-    // starts a new selection instead of one the grid could only read as the
-    // rows in between.
+    // One unbroken block, like the grid it shows (see selectionCommand).
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -365,6 +363,26 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     if (event->modifiers() & Qt::AltModifier) shift |= 4;
     const QPoint p = event->position().toPoint();
     emit MouseDown(button, shift, p.x(), p.y());
+}
+
+QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    // The grid holds one block of rows, so Ctrl cannot add a row to it; the
+    // view's own answer, stretching the block to the row clicked, would take
+    // in every row between, never chosen. A Ctrl+click (or drag) chooses as a
+    // plain one does; Shift still stretches the block.
+    if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                  event->type() == QEvent::MouseMove)) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const Qt::KeyboardModifiers mods = mouse->modifiers();
+        if ((mods & Qt::ControlModifier) && !(mods & Qt::ShiftModifier)) {
+            const QMouseEvent plain(mouse->type(), mouse->position(), mouse->scenePosition(),
+                                    mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                                    mods & ~Qt::ControlModifier, mouse->pointingDevice());
+            return QTableView::selectionCommand(index, &plain);
+        }
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {

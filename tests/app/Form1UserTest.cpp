@@ -26,6 +26,7 @@
 #include "widgets/GridView.h"
 #include "widgets/PictureViewer.h"
 #include "platform/Registry.h"
+#include "support/Keyboard.h"
 #include "support/MainWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Ui.h"
@@ -148,29 +149,28 @@ TEST_F(Form1User, DeletingASelectionSpanningHiddenRowsRemovesOnlyTheShownOnes) {
     ClickCell(3, 1, Qt::ShiftModifier);
     TestEnv::Dialogs().AnswerMsgBox(vb::vbYes);
     ClickListItem("Delete");
-    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete The 2 Selected Tasks?");
+    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete Selected Tasks?");
     const Grid g = Stored();
     ASSERT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.Text(1, Col::TaskId), "ID-2");
 }
 
-TEST_F(Form1User, ACtrlClickOnTheTaskGridDeletesWhatItShowsSelected) {
+// The grid holds one block of rows: a Ctrl+click chooses the row clicked
+// alone, and Remove Selected takes only that task, never the rows between.
+TEST_F(Form1User, ACtrlClickOnTheTaskGridChoosesTheRowClickedAlone) {
     Open();
-    for (const char* id : {"ID-1", "ID-2", "ID-3", "ID-4"}) AddTask(id, QDate::currentDate());
-    ClickCell(1, 1);
-    ClickCell(3, 1, Qt::ControlModifier);
-    QStringList shownSelected;
-    for (const QModelIndex& i : form_->Grid1View->selectionModel()->selectedIndexes())
-        shownSelected << i.siblingAtColumn(Col::TaskId).data().toString();
-    shownSelected.removeDuplicates();
+    QStringList ids;
+    for (int i = 1; i <= 10; ++i) ids << QStringLiteral("M-%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (const QString& id : ids) AddTask(id, QDate::currentDate());
+    ClickCell(2, Col::TaskId);
+    ClickCell(10, Col::TaskId, Qt::ControlModifier);
     TestEnv::Dialogs().AnswerMsgBox(vb::vbYes);
-    ClickListItem("Delete");
-    QStringList left{"ID-1", "ID-2", "ID-3", "ID-4"};
-    for (const QString& id : shownSelected) left.removeAll(id);
+    RowMenu(10, Col::TaskId, "mnurem");
     QStringList stored;
     const Grid g = Stored();
     for (int r = 1; r < g.Rows(); ++r) stored << g.Text(r, Col::TaskId);
-    EXPECT_EQ(stored, left) << shownSelected.join(",").toStdString();
+    ids.removeLast();
+    EXPECT_EQ(stored, ids);
 }
 
 TEST_F(Form1User, ANewDatabaseNamedWithoutExtensionGetsOneAndReplacesNothingUnasked) {
@@ -431,6 +431,45 @@ TEST_F(Form1User, ADayCountThatIsNoNumberIsRefusedAndTheRowsStay) {
     EXPECT_EQ(Settings::Get("Dates", "To"), "30");
 }
 
+// "# Days" is read as the window reads it, by the number its text begins
+// with; a text that begins with none is refused and the rows stay.
+TEST_F(Form1User, TheDayCountIsTheNumberTheTextBeginsWith) {
+    Open();
+    for (int day = 0; day < 3; ++day) AddTask(QStringLiteral("ID-%1").arg(day + 1), QDate::currentDate().addDays(day));
+    QLineEdit* edit = form_->Combo3->lineEdit();
+    const auto typeAndRefresh = [&](const QString& text) {
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        TestKeys::Type(edit, text);
+        QTest::mouseClick(form_->Command1, Qt::LeftButton);
+        Settle();
+    };
+    const struct {
+        const char* typed;
+        size_t shown;     // rows shown afterwards
+        bool refused;
+    } cases[] = {
+        {"2abc", 2, false}, {"1e9", 1, false}, {" 2 days", 2, false}, {"0", 0, false},
+        {"inf", 3, true},   {"nan", 3, true},  {"-1", 3, true},       {"", 3, true},
+    };
+    for (const auto& c : cases) {
+        typeAndRefresh("7");
+        ASSERT_EQ(Shown().size(), 3u);
+        TestEnv::Dialogs().Reset();
+        typeAndRefresh(c.typed);
+        EXPECT_EQ(Shown().size(), c.shown) << c.typed;
+        if (c.refused) {
+            EXPECT_EQ(TestEnv::Dialogs().Messages(),
+                      QStringList{QStringLiteral("\"%1\" is not a number of days. Enter a number such as 7 or 30.")
+                                      .arg(c.typed)})
+                << c.typed;
+            EXPECT_EQ(form_->Combo3->currentText(), "7") << c.typed;
+        } else {
+            EXPECT_TRUE(TestEnv::Dialogs().Messages().isEmpty()) << c.typed;
+        }
+    }
+}
+
 TEST_F(Form1User, ADateTypedWholeIntoThePickerIsTheDateApplied) {
     Open();
     const QDate later(2027, 1, 2);
@@ -484,15 +523,30 @@ TEST_F(Form1User, EachToolbarButtonHasAPictureOfItsOwn) {
     EXPECT_NE(add, image(form_->style()->standardIcon(QStyle::SP_FileIcon)));
 }
 
-TEST_F(Form1User, ListWindowsFitTheirColumnsToTheNamesTheyShow) {
+// The picker and the equipment window fit their columns to the names they
+// list; the Employees window keeps the widths it had before listing.
+TEST_F(Form1User, OnlyThePickerAndTheEquipmentWindowFitTheirColumnsToTheNames) {
     Open();
     const QString name = "Alexandra Montgomery-Fitzwilliam of the Night Shift";
-    ASSERT_TRUE(FileOps::WriteFileSafely(form_->ListFilePath(), ("[Employees]\n" + name + "=1\n").toUtf8()));
+    ASSERT_TRUE(FileOps::WriteFileSafely(form_->ListFilePath(),
+                                         ("[Employees]\n" + name + "=1\n[Equipment]\n" + name + "=2\n").toUtf8()));
+    const int wide = QFontMetrics(QApplication::font()).horizontalAdvance(name);
+    const auto shownWidth = [](ListWindow* list) {
+        EXPECT_NE(list, nullptr);
+        if (!list) return 0;
+        EXPECT_EQ(list->Grid1.Rows(), 2);
+        list->Grid1View->Sync();
+        return list->Grid1View->columnWidth(1);
+    };
     form_->MenuItem("mnueploy")->trigger();
-    Form2* list = Forms::Loaded<Form2>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Grid1.Rows(), 2);
-    EXPECT_GE(list->Grid1.ColumnWidth(1), QFontMetrics(QApplication::font()).horizontalAdvance(name));
+    EXPECT_LT(shownWidth(Forms::Loaded<Form2>()), wide);
+    form_->MenuItem("mnuequip")->trigger();
+    EXPECT_GE(shownWidth(Forms::Loaded<frmequip>()), wide);
+    ClickListItem("Add");
+    Form6* editor = Forms::Loaded<Form6>();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->Command7, Qt::LeftButton);   // the Requested By picker
+    EXPECT_GE(shownWidth(Forms::Loaded<Form4>()), wide);
 }
 
 }  // namespace

@@ -253,7 +253,8 @@ TEST_F(Form1Views, RemovingSelectedTasksDeletesRowsFilesAndRecountsAfterTheSave)
     EXPECT_EQ(form_->Grid1.Rows(), 7);
     EXPECT_TRUE(QFile::exists(tasks + "/ID-3.tsk"));
     EXPECT_EQ(TestEnv::Dialogs().Calls().back().style, vb::vbYesNo | vb::vbCritical | vb::vbDefaultButton2);
-    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete The 3 Selected Tasks?");
+    EXPECT_EQ(TestEnv::Dialogs().Calls().back().title, "Quillon");
+    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete Selected Tasks?");
     EXPECT_EQ(form_->Grid1.SelectionFirstRow(), 2);
     EXPECT_EQ(form_->Grid1.SelectionLastRow(), 4);
 
@@ -272,11 +273,11 @@ TEST_F(Form1Views, RemovingSelectedTasksDeletesRowsFilesAndRecountsAfterTheSave)
     EXPECT_TRUE(QFile::exists(tasks + "/ID-5.tsk"));
     EXPECT_EQ(Settings::Get("Count", "Tasks"), "     5");
 
-    // Removing the task with the largest ID gives its number back; the
-    // question names the one task.
+    // Removing the task with the largest ID gives its number back; one task
+    // is asked about as several are.
     TestEnv::Dialogs().AnswerMsgBox(vb::vbYes);
     RowMenu(2, 1, "mnurem");
-    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete Task \"ID-5\"?");
+    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete Selected Tasks?");
     EXPECT_EQ(Settings::Get("Count", "Tasks"), "     2");
     EXPECT_FALSE(QFile::exists(tasks + "/ID-5.tsk"));
 }

@@ -107,7 +107,7 @@ TEST_F(KeyboardOnly, AddEditAndDeleteTasks) {
     ASSERT_EQ(menu->activeAction()->text(), "Remove Selected");
     TestEnv::Dialogs().AnswerMsgBox(vb::vbYes);
     Press(Qt::Key_Return);
-    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete The 2 Selected Tasks?");
+    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Delete Selected Tasks?");
     EXPECT_EQ(form_->Grid1.Rows(), 1);
 }
 

@@ -204,13 +204,13 @@ TEST_F(IniFileTest, ListFileOperationsAsTheListWindowsUseThem) {
     EXPECT_EQ(List(ini, "Equipment"), Entries({{"Pump", "16711680"}}));
 }
 
-TEST_F(IniFileTest, RemoveSectionTakesEveryCopyOfADuplicatedSection) {
+TEST_F(IniFileTest, RemoveSectionTakesOnlyTheCopyOfADuplicatedSectionThatIsRead) {
     IniDocument doc;
     doc.Parse("[A]\nx=1\n[B]\ny=2\n[a]\nz=3\n");
     EXPECT_EQ(doc.Entries("A"), Entries({{"x", "1"}}));   // the first copy answers
     EXPECT_TRUE(doc.RemoveSection("A"));
-    EXPECT_FALSE(doc.HasSection("A"));
-    EXPECT_EQ(doc.ToBytes(), "[B]\ny=2\n");
+    EXPECT_EQ(doc.ToBytes(), "[B]\ny=2\n[a]\nz=3\n");
+    EXPECT_EQ(doc.Entries("A"), Entries({{"z", "3"}}));
 }
 
 TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole) {

@@ -5,7 +5,7 @@
 
 namespace DateWindow {
 
-double LeadingNumber(const QString& text) {
+std::optional<double> NumberAtStart(const QString& text) {
     // Like VB's Val: leading blanks skipped, digits with one decimal point.
     int i = 0;
     while (i < text.size() && text[i].isSpace()) ++i;
@@ -19,8 +19,11 @@ double LeadingNumber(const QString& text) {
     }
     bool ok = false;
     const double v = digits.toDouble(&ok);
-    return ok ? v : 0.0;
+    if (!ok) return std::nullopt;
+    return v;
 }
+
+double LeadingNumber(const QString& text) { return NumberAtStart(text).value_or(0.0); }
 
 int Apply(Grid& grid, const QDate& from, double length) {
     const qint64 first = from.toJulianDay();

@@ -16,19 +16,17 @@ std::vector<ListEntry> ListFile::Entries(const QString& section) const {
     IniDocument doc;
     if (!doc.Load(path_, &error_)) return out;
     const auto entries = doc.Entries(section);
-    // A name found twice in a hand-edited file reads, as a lookup by name
-    // would, the value of its first occurrence.
+    // A name found twice in a hand-edited file reads, as a lookup by that
+    // name would, the value of the first entry spelled so.
     QHash<QString, QString> first;
-    for (const auto& [key, value] : entries) {
-        const QString folded = key.toCaseFolded();
-        if (!first.contains(folded)) first.insert(folded, value);
-    }
+    for (const auto& [key, value] : entries)
+        if (!first.contains(key)) first.insert(key, value);
     const size_t count = std::min(entries.size(), size_t(kMaxEntries));
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const QString& key = entries[i].first;
         if (key.isEmpty()) continue;
-        out.push_back({key, first.value(key.toCaseFolded())});
+        out.push_back({key, first.value(key)});
     }
     return out;
 }

@@ -84,9 +84,10 @@ ListWindow::ListWindow(TaskDatabase& database, const Design& design)
     Forms::Prepare(this, QSize(colours_ ? 420 : 340, 320));
 
     SetUpGrid();
-    ReadReg();
-    // Fitted to the entries listed, not to the empty grid before them.
+    // Fitted to the headers before listing: whether the entries widen the
+    // columns is ReadReg's to say (the Employees window keeps these widths).
     for (int c = 1; c < columns(); ++c) Grid1.AutoFit(c);
+    ReadReg();
 }
 
 void ListWindow::SetUpGrid() {

@@ -109,6 +109,9 @@ void Form11::Command2_Click() {
         }
     }
     ResetList();
+    // A second section of the task's name, written by hand, stays in the
+    // file and is read from now on: the list shows what the file holds.
+    GetTasks();
 }
 
 void Form11::Command1_Click() {

@@ -184,6 +184,50 @@ TEST_F(ListWindowsTest, SavingWhileTheListWindowIsClosedDoesNotOpenIt) {
     EXPECT_EQ(GridNames(Forms::Loaded<frmequip>()), QStringList({"Lathe"}));
 }
 
+// One block of rows: a Ctrl+click chooses the row clicked alone, and Delete
+// takes it and none of the rows between.
+TEST_F(ListWindowsTest, ACtrlClickChoosesTheRowClickedAloneForDelete) {
+    ASSERT_TRUE(FileOps::WriteFileSafely(main_->ListFilePath(), "[Employees]\nAnn=1\nBen=2\nCy=3\nDee=4\n"));
+    main_->mnueploy_Click();
+    Form2* w = Forms::Loaded<Form2>();
+    ClickRow(w, 1);
+    ClickRow(w, 3, Qt::ControlModifier);
+    Click(w->Command2);
+    EXPECT_EQ(TestUi::FileBytes(main_->ListFilePath()), "[Employees]\nAnn=1\nBen=2\nDee=4\n");
+}
+
+// A list file written by hand: a second section of the same name further
+// down, and a name in two spellings. Each change through the window touches
+// only the entries the window shows.
+TEST_F(ListWindowsTest, HandWrittenSectionsAndSpellingsKeepWhatTheWindowDidNotChange) {
+    const QString path = main_->ListFilePath();
+    ASSERT_TRUE(FileOps::WriteFileSafely(path, "[Employees]\nAnn=1\n\n[Types]\nOil=\n\n[employees]\nZed=7\n"));
+    main_->mnueploy_Click();
+    Form2* w = Forms::Loaded<Form2>();
+    ASSERT_EQ(GridNames(w), QStringList{"Ann"});
+    ClickRow(w, 1);
+    Click(w->Command2);
+    EXPECT_EQ(TestUi::FileBytes(path), "[Types]\nOil=\n\n[employees]\nZed=7\n");
+    EXPECT_EQ(GridNames(w), QStringList{"Zed"}) << "the window shows what the file now holds";
+
+    ASSERT_TRUE(FileOps::WriteFileSafely(path, "[Employees]\nann=1\nAnn=2\nBo=3\n"));
+    Click(w->Command1);
+    frmemployee* d = Forms::Loaded<frmemployee>();
+    ASSERT_NE(d, nullptr);
+    TestKeys::Type(d->Text1, "Ann");
+    TestEnv::Dialogs().AnswerColor(QColor(0, 0, 255));
+    Click(d->Command3);
+    Click(d->Command1);
+    EXPECT_EQ(TestUi::FileBytes(path), "[Employees]\nann=1\nAnn=16711680\nBo=3\n");
+    ASSERT_EQ(GridNames(w), QStringList({"ann", "Ann", "Bo"}));
+    w->Grid1View->Sync();
+    const auto painted = [w](int row) {
+        return w->Grid1View->model()->index(row, 2).data(Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(painted(0), QColor(1, 0, 0));
+    EXPECT_EQ(painted(1), QColor(0, 0, 255));
+}
+
 TEST_F(ListWindowsTest, DeleteRemovesTheSelectedRowsAndKeepsEverythingElse) {
     QFile f(main_->ListFilePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

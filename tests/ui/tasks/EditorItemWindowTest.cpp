@@ -73,6 +73,18 @@ TEST_F(EditorItemWindowTest, EditWritesTheRowsKeyAndClearEmptiesTheSection) {
     EXPECT_FALSE(doc.HasSection("ID-1"));
 }
 
+// A second section of the task's name, written by hand, is no part of what
+// the list showed: Delete leaves it, and the list shows it from then on.
+TEST_F(EditorItemWindowTest, DeleteLeavesASecondSectionOfTheTaskAndShowsIt) {
+    WriteIni("[ID-1]\n1=Isolate\n[id-1]\n1=Written by hand\n");
+    Form11* w = Forms::Show<Form11>(form_->Database);
+    TestEnv::Dialogs().AnswerMsgBox(vb::vbYes);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_EQ(TestEnv::ReadAll(file_), "[id-1]\n1=Written by hand\n");
+    ASSERT_EQ(w->Grid1.Rows(), 2);
+    EXPECT_EQ(w->Grid1.Text(1, 1), "Written by hand");
+}
+
 TEST_F(EditorItemWindowTest, ATaskWithoutAFileShowsAnEmptyList) {
     Form11* w = Forms::Show<Form11>(form_->Database);
     EXPECT_EQ(w->Grid1.Rows(), 1);
