@@ -62,17 +62,21 @@ public:
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
+                // What is counted is the last connection's.
+                const int id = ++connections_;
                 closed_ = false;
                 sent_ = 0;
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Answer(s); });
-                QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
-                    closed_ = true;
+                QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, id] {
+                    if (id == connections_) closed_ = true;
                     s->deleteLater();
                 });
             }
         });
     }
-    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path); }
+    QString Url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path);
+    }
     qint64 Sent() const { return sent_; }
     bool Closed() const { return closed_; }
 
@@ -82,7 +86,8 @@ private:
         if (!request.contains("\r\n\r\n") || s->property("answered").toBool()) return;
         s->setProperty("answered", true);
         if (request.startsWith("GET /large ")) {
-            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(kLargeBytes) + "\r\n\r\n");
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                     QByteArray::number(kLargeBytes) + "\r\n\r\n");
             // Written as the client takes it, so the test holds little.
             const auto more = [this, s] {
                 while (sent_ < kLargeBytes && s->bytesToWrite() < (qint64(1) << 20))
@@ -103,6 +108,7 @@ private:
         }
     }
     QTcpServer server_;
+    int connections_ = 0;
     qint64 sent_ = 0;
     bool closed_ = false;
 };
@@ -193,7 +199,8 @@ TEST_F(UpdateCheckTest, AnAnswerLongerThanAListIsNotReadOnAndSaidUnreadable) {
     Start();
     HostileServer server;
     EXPECT_EQ(Check(server.Url("large")), 6);
-    EXPECT_EQ(TestEnv::Dialogs().Messages(), QStringList{QStringLiteral("The update list at %1 could not be read.").arg(server.Url("large"))});
+    EXPECT_EQ(TestEnv::Dialogs().Messages(),
+              QStringList{QStringLiteral("The update list at %1 could not be read.").arg(server.Url("large"))});
     // The checker let go of the connection long before the answer's end.
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.Closed(); }, 10000));
     EXPECT_LT(server.Sent(), HostileServer::kLargeBytes / 4);
