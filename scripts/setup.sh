@@ -12,6 +12,7 @@ QUILLON_PACKAGES=(
   libgtest-dev libbenchmark-dev
   python3 python3-aiosmtpd poppler-utils desktop-file-utils fonts-dejavu-core
   xdg-utils file libarchive-tools
+  xvfb libxcb1-dev   # a tray test: a virtual display and a small tray on it
 )
 # Only scripts/fuzz.sh needs these (libFuzzer comes with clang's runtime).
 QUILLON_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

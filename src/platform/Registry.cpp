@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
 #include <memory>
@@ -188,6 +189,25 @@ void SetError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
+// A write locks the settings folder, so a folder other users can open is a
+// lock any of them can hold, stopping every save. It is made for its owner
+// alone, and one an earlier version made open to others is closed when its
+// owner writes to it; a folder of another user's is left as it is. (The
+// lock stays on the folder, where every running copy, old or new, takes it.)
+bool MakeOwnFolder(const QString& folder) {
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath())) return false;
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder this user cannot open is left to the write, which says why.
+    if (fd < 0) return QFileInfo(folder).isDir();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod(fd, st.st_mode & 07777 & ~mode_t(S_IRWXG | S_IRWXO));
+    ::close(fd);
+    return true;
+}
+
 thread_local QString t_lastWriteError;
 thread_local int t_writeFailures = 0;
 
@@ -205,7 +225,7 @@ bool Modify(const QString& root, Change change, QString* error = nullptr) {
     const QString file = RootFile(root);
     if (file.isEmpty()) return fail(QStringLiteral("\"%1\" is not a settings root.").arg(root));
     const QString folder = RegistryStore::ConfigFolder();
-    if (!QDir().mkpath(folder)) return fail(QStringLiteral("The settings folder \"%1\" could not be made.").arg(folder));
+    if (!MakeOwnFolder(folder)) return fail(QStringLiteral("The settings folder \"%1\" could not be made.").arg(folder));
     QString why;
     const bool written = IniDocument::Update(file, change, &why, FileOps::Access::OwnerOnly);
     {

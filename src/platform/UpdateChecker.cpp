@@ -3,13 +3,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
 
 std::optional<UpdateList> UpdateList::Parse(const QByteArray& bytes) {
-    if (bytes.size() > 64 * 1024) return std::nullopt;   // a list is a few lines
+    if (bytes.size() > kMaxBytes) return std::nullopt;
     UpdateList list;
     bool haveVersion = false;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
@@ -50,10 +52,17 @@ QString UpdateList::VersionText() const {
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision);
 }
 
-UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent) {}
+UpdateChecker::UpdateChecker(QObject* parent) : QObject(parent) {
+    deadline_ = new QTimer(this);
+    deadline_->setSingleShot(true);
+    connect(deadline_, &QTimer::timeout, this, &UpdateChecker::DeadlinePassed);
+}
 
 UpdateChecker::~UpdateChecker() {
-    if (reply_) reply_->abort();
+    // A check cut short by the program's end answers nobody.
+    if (!reply_) return;
+    reply_->disconnect(this);
+    reply_->abort();
 }
 
 QString UpdateChecker::DefaultListUrl() {
@@ -72,20 +81,52 @@ void UpdateChecker::CheckForUpdate() {
     QNetworkRequest request(url);
     request.setTransferTimeout(TimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    received_.clear();
+    tooLong_ = false;
+    late_ = false;
     reply_ = network_->get(request);
+    // The answer is taken as it arrives, so neither Qt nor this holds more
+    // of it than a list can be.
+    reply_->setReadBufferSize(UpdateList::kMaxBytes);
+    connect(reply_, &QNetworkReply::readyRead, this, &UpdateChecker::ReadArrived);
     connect(reply_, &QNetworkReply::finished, this, &UpdateChecker::Finished);
+    deadline_->start(DeadlineMs);
+}
+
+void UpdateChecker::ReadArrived() {
+    if (!reply_ || tooLong_) return;
+    received_ += reply_->read(UpdateList::kMaxBytes + 1 - received_.size());
+    if (received_.size() > UpdateList::kMaxBytes) {
+        tooLong_ = true;
+        reply_->abort();   // answers at once, through Finished
+    }
+}
+
+void UpdateChecker::DeadlinePassed() {
+    if (!reply_) return;
+    late_ = true;
+    reply_->abort();
 }
 
 void UpdateChecker::Finished() {
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     if (!reply) return;
+    deadline_->stop();
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        emit UpdateResult(reply->errorString(), 1);
+    QByteArray received = std::exchange(received_, QByteArray());
+    if (!tooLong_) {
+        received += reply->read(UpdateList::kMaxBytes + 1 - received.size());
+        tooLong_ = received.size() > UpdateList::kMaxBytes;
+    }
+    // An answer cut short for its length was fetched, but is no list; one
+    // the server refused, or that outlasted the deadline, was not fetched.
+    const bool refused = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400;
+    if (tooLong_ ? refused : (late_ || reply->error() != QNetworkReply::NoError)) {
+        emit UpdateResult(late_ ? QStringLiteral("The update list did not arrive in time") : reply->errorString(), 1);
         return;
     }
-    const auto list = UpdateList::Parse(reply->read(64 * 1024 + 1));
+    const auto list = tooLong_ ? std::nullopt : UpdateList::Parse(received);
     if (!list) {
         MsgBox(QStringLiteral("The update list at %1 could not be read.").arg(UpdateListUrl), vb::vbExclamation);
         emit UpdateResult(QStringLiteral("Not an update list"), 6);

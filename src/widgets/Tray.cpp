@@ -14,6 +14,9 @@ std::optional<bool> g_available;
 Tray::Tray(QObject* parent) : QSystemTrayIcon(parent) {
     animation_ = new QTimer(this);
     connect(animation_, &QTimer::timeout, this, &Tray::NextFrame);
+    watch_ = new QTimer(this);
+    watch_->setInterval(kWatchMs);
+    connect(watch_, &QTimer::timeout, this, &Tray::Watch);
     connect(this, &QSystemTrayIcon::activated, this, &Tray::Activated);
 }
 
@@ -41,10 +44,15 @@ void Tray::SendToTray(QWidget* window) {
     }
     if (icon().isNull()) setIcon(resting_);
     show();
-    if (window) window->hide();
+    if (!window) return;
+    window->hide();
+    hidden_ = window;
+    watch_->start();
 }
 
 void Tray::RestoreFromTray(QWidget* window) {
+    watch_->stop();
+    hidden_ = nullptr;
     hide();
     if (!window) return;
     if (window->isMinimized())
@@ -87,6 +95,15 @@ void Tray::Activated(QSystemTrayIcon::ActivationReason reason) {
         emit IconClick();
     else if (reason == QSystemTrayIcon::Context)
         emit IconRightClick();
+}
+
+void Tray::Watch() {
+    if (Available()) return;
+    watch_->stop();
+    // The icon stays, so a tray that comes back shows it again and it
+    // restores the window as ever.
+    if (hidden_ && hidden_->isHidden()) hidden_->showMinimized();
+    hidden_ = nullptr;
 }
 
 void Tray::NextFrame() {

@@ -6,10 +6,13 @@
 //
 // Where the desktop has no notification area, hiding the window would leave
 // no way back to it, so the window is minimised instead and the user is told
-// so once.
+// so once. A notification area that goes away while the window is in it
+// (the panel ended or crashed) leaves the window the same way: shown again,
+// minimised.
 
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <optional>
 
@@ -27,7 +30,10 @@ public:
     static void OverrideAvailable(std::optional<bool> available);
     static QString NoTrayMessage();
 
-    // Icon shown, window hidden (or minimised where there is no tray).
+    // Icon shown, window hidden (or minimised where there is no tray). Qt
+    // tells nothing of a tray that goes away, so while the window is hidden
+    // the tray is looked for every kWatchMs.
+    static constexpr int kWatchMs = 1000;
     void SendToTray(QWidget* window);
     // Icon removed, window shown again, in front.
     void RestoreFromTray(QWidget* window);
@@ -49,8 +55,11 @@ signals:
 private:
     void Activated(QSystemTrayIcon::ActivationReason reason);
     void NextFrame();
+    void Watch();
 
     QTimer* animation_ = nullptr;
+    QTimer* watch_ = nullptr;
+    QPointer<QWidget> hidden_;   // the window hidden in the tray
     QList<QIcon> frames_;
     int frame_ = 0;
     QIcon resting_;

@@ -7,8 +7,14 @@
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 #include "widgets/Forms.h"
 #include "platform/Registry.h"
@@ -78,6 +84,52 @@ TEST_F(Form1SettingsWrites, AStartUpThatCannotWriteItsSettingsSaysSoOverTheWindo
     EXPECT_TRUE(form_->DatabaseOpen());
     ASSERT_EQ(TestEnv::Dialogs().Messages().size(), 1);
     EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "Some of Quillon's settings could not be saved: The disk is full.");
+}
+
+// Another local user who could open the settings folder could hold the lock
+// every settings save takes, and no setting could be saved. The folder is
+// the user's alone, also one an earlier version left open to others.
+TEST_F(Form1SettingsWrites, AnotherUserCannotHoldTheSettingsFolderAgainstASave) {
+    const QString folder = RegistryStore::ConfigFolder();
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "a folder an earlier version left open" : "a new folder");
+        TestEnv::ClearRegistry();
+        if (earlier) {
+            Settings::Set("Dates", "To", "14");
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        }
+        Start();
+        TestEnv::Dialogs().Reset();
+        form_->MenuItem("mnuaon")->trigger();
+        // The other user tries to take the folder's lock and keeps it while
+        // the user switches alerts off.
+        std::atomic<int> held{-1};
+        std::atomic<bool> release{false};
+        std::thread other([&] {
+            TestEnv::AnotherUser nobody(temp_);
+            const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+            held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            for (int i = 0; i < 3000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (fd >= 0) ::close(fd);
+        });
+        for (int i = 0; i < 10000 && held < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        form_->MenuItem("mnuoff")->trigger();
+        release = true;
+        other.join();
+        EXPECT_EQ(held, 0);
+        EXPECT_EQ(TestEnv::Dialogs().Messages(), QStringList());
+        EXPECT_EQ(Settings::Get("Settings", "Alert"), "0");
+        EXPECT_EQ(TestEnv::Mode(folder), 0700u);
+        if (earlier) {
+            EXPECT_EQ(Settings::Get("Dates", "To"), "14");
+        }
+        Stop();
+    }
+    // A folder of another user's is never changed.
+    ::chown(QFile::encodeName(folder).constData(), 65534, 65534);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_TRUE(Settings::Set("Settings", "Alert", "1"));
+    EXPECT_EQ(TestEnv::Mode(folder), 0755u);
 }
 
 }  // namespace

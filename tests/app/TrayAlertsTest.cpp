@@ -3,6 +3,9 @@
 // notifier's commands, Position Notifier and Alert Options.
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
+#include <QProcess>
+#include <QtGui/qguiapplication_platform.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include "ui/alerts/Form10.h"
 #include "ui/alerts/Form20.h"
@@ -508,6 +512,111 @@ TEST_F(Form1Alerts, ExitFromTheTrayMenuStopsTheClockAndEndsTheProgram) {
     form_->MenuItem("mnuexit2")->trigger();
     EXPECT_FALSE(form_->Timer1->isActive());
     EXPECT_FALSE(form_->csSysTray1->isVisible());
+}
+
+// ---------------------------------------------------------------- a tray that ends
+
+// The tests above stand in for the desktop's tray; this one runs on a
+// virtual X display with a real tray (helper/TrayHelper.cpp) that it starts
+// and ends, and looks at the window as the display holds it.
+class TrayThatEnds : public MainWindowTest {
+protected:
+    // Runs this test again in a process of its own on a fresh virtual display.
+    void RunOnVirtualDisplay() {
+        QProcess xvfb;
+        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        ASSERT_TRUE(xvfb.waitForStarted(5000)) << "Xvfb is not installed (scripts/setup.sh installs it)";
+        QByteArray display;
+        for (int i = 0; i < 100 && !display.contains('\n') && xvfb.state() == QProcess::Running; ++i) {
+            xvfb.waitForReadyRead(100);
+            display += xvfb.readAllStandardOutput();
+        }
+        ASSERT_FALSE(display.trimmed().isEmpty()) << xvfb.readAllStandardError().toStdString();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
+        env.remove("DBUS_SESSION_BUS_ADDRESS");   // the display's tray, not a desktop's
+        env.remove("WAYLAND_DISPLAY");
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess test;
+        test.setProcessEnvironment(env);
+        test.setProcessChannelMode(QProcess::MergedChannels);
+        test.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+        const bool ended = test.waitForFinished(60000);
+        if (!ended) test.kill();
+        test.waitForFinished(5000);
+        xvfb.kill();
+        xvfb.waitForFinished(5000);
+        EXPECT_TRUE(ended && test.exitStatus() == QProcess::NormalExit && test.exitCode() == 0)
+            << test.readAll().toStdString();
+    }
+    void StartTray(QProcess& tray) {
+        tray.start(QUILLON_TRAY_HELPER, QStringList());
+        ASSERT_TRUE(tray.waitForReadyRead(5000));
+        ASSERT_EQ(tray.readAllStandardOutput(), "ready\n");
+        ASSERT_TRUE(QTest::qWaitFor([] { return Tray::Available(); }, 5000));
+    }
+    static void EndTray(QProcess& tray) {
+        tray.kill();
+        tray.waitForFinished(5000);
+    }
+    // The tray icon as the display shows it: Qt's own widget for it.
+    static QWidget* ShownTrayIcon() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (QByteArray(w->metaObject()->className()) == "QSystemTrayIconSys" && w->isVisible()) return w;
+        return nullptr;
+    }
+    // Mapped on the display, so a window list shows it, and asking the
+    // window manager to show it minimised (WM_HINTS' initial state iconic).
+    static std::pair<bool, bool> MappedAndIconic(QWidget* window) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11) return {false, false};
+        xcb_connection_t* c = x11->connection();
+        const auto id = xcb_window_t(window->winId());
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+        const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        xcb_get_property_reply_t* hints =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+        const auto* words = hints ? static_cast<const uint32_t*>(xcb_get_property_value(hints)) : nullptr;
+        const bool iconic = words && xcb_get_property_value_length(hints) >= 12 && (words[0] & 2) && words[2] == 3;
+        free(hints);
+        return {mapped, iconic};
+    }
+};
+
+TEST_F(TrayThatEnds, TheWindowComesBackMinimisedAndTheTrayThatReturnsRestoresIt) {
+    if (QGuiApplication::platformName() != "xcb") return RunOnVirtualDisplay();
+    QProcess tray;
+    StartTray(tray);
+    Settings::Set("Settings", "Alert", "1");
+    Start();
+    ClickToolButton("Tray");
+    ASSERT_FALSE(form_->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return ShownTrayIcon() != nullptr; }, 5000));
+
+    EndTray(tray);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isVisible(); }, 3 * Tray::kWatchMs + 2000));
+    EXPECT_TRUE(form_->isMinimized());
+    QTest::qWait(200);
+    EXPECT_EQ(MappedAndIconic(form_), std::make_pair(true, true));
+    EXPECT_TRUE(form_->Timer1->isActive());   // the alert clock goes on as in the tray
+    EXPECT_TRUE(TestEnv::Dialogs().Messages().isEmpty());
+
+    // A tray that comes back shows the icon again, and a click on it
+    // brings the window back as ever.
+    StartTray(tray);
+    QPointer<QWidget> icon;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = ShownTrayIcon()) != nullptr; }, 5000));
+    // The press restores, and the icon's widget goes with the icon.
+    QTest::mousePress(icon, Qt::LeftButton);
+    if (icon) QTest::mouseRelease(icon, Qt::LeftButton);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_FALSE(form_->isMinimized());
+    EXPECT_FALSE(form_->csSysTray1->isVisible());
+    EndTray(tray);
 }
 
 }  // namespace

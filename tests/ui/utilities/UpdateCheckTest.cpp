@@ -2,11 +2,13 @@
 // update list, and the main window's answers to the check's result.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "widgets/Forms.h"
@@ -47,6 +49,68 @@ public:
 private:
     QProcess process_;
     quint16 port_ = 0;
+};
+
+// A server of the test's own for answers no file server gives: "/large"
+// streams far more than a list can be, "/slow" sends a byte every 200 ms,
+// and anything else is a good list. It counts what it sent and sees its
+// client go.
+class HostileServer {
+public:
+    static constexpr qint64 kLargeBytes = qint64(256) << 20;
+    HostileServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                // What is counted is the last connection's.
+                const int id = ++connections_;
+                closed_ = false;
+                sent_ = 0;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { Answer(s); });
+                QObject::connect(s, &QTcpSocket::disconnected, s, [this, s, id] {
+                    if (id == connections_) closed_ = true;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    QString Url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path);
+    }
+    qint64 Sent() const { return sent_; }
+    bool Closed() const { return closed_; }
+
+private:
+    void Answer(QTcpSocket* s) {
+        const QByteArray request = s->readAll();
+        if (!request.contains("\r\n\r\n") || s->property("answered").toBool()) return;
+        s->setProperty("answered", true);
+        if (request.startsWith("GET /large ")) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                     QByteArray::number(kLargeBytes) + "\r\n\r\n");
+            // Written as the client takes it, so the test holds little.
+            const auto more = [this, s] {
+                while (sent_ < kLargeBytes && s->bytesToWrite() < (qint64(1) << 20))
+                    sent_ += s->write(QByteArray("Product=Quillon\n").repeated(4096));
+            };
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+            more();
+        } else if (request.startsWith("GET /slow ")) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n");
+            auto* drip = new QTimer(s);
+            QObject::connect(drip, &QTimer::timeout, s, [this, s] { sent_ += s->write("#"); });
+            drip->start(200);
+        } else {
+            const QByteArray list = "Product=Quillon\nVersion=4.3.1\n";
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(list.size()) +
+                     "\r\nConnection: close\r\n\r\n" + list);
+            s->disconnectFromHost();
+        }
+    }
+    QTcpServer server_;
+    int connections_ = 0;
+    qint64 sent_ = 0;
+    bool closed_ = false;
 };
 
 class UpdateCheckTest : public MainWindowTest {
@@ -131,6 +195,35 @@ TEST_F(UpdateCheckTest, NoServerOrNoListIsAFailedConnection) {
     EXPECT_TRUE(form_->isVisible());
 }
 
+TEST_F(UpdateCheckTest, AnAnswerLongerThanAListIsNotReadOnAndSaidUnreadable) {
+    Start();
+    HostileServer server;
+    EXPECT_EQ(Check(server.Url("large")), 6);
+    EXPECT_EQ(TestEnv::Dialogs().Messages(),
+              QStringList{QStringLiteral("The update list at %1 could not be read.").arg(server.Url("large"))});
+    // The checker let go of the connection long before the answer's end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.Closed(); }, 10000));
+    EXPECT_LT(server.Sent(), HostileServer::kLargeBytes / 4);
+    EXPECT_EQ(Check(server.Url("list.txt")), 3);
+}
+
+TEST_F(UpdateCheckTest, AnAnswerTricklingInEndsAtTheDeadlineAsAFailedConnection) {
+    Start();
+    HostileServer server;
+    // The first check makes the checker, whose deadline the test shortens.
+    EXPECT_EQ(Check(server.Url("list.txt")), 3);
+    form_->axAutoUpdate1->DeadlineMs = 1500;
+    TestEnv::Dialogs().Reset();
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(Check(server.Url("slow")), 1);
+    EXPECT_GE(took.elapsed(), 1400);
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_EQ(TestEnv::Dialogs().Messages(), QStringList{"Failed To Connect\nPlease Check Your Internet Connection."});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.Closed(); }, 5000));
+    EXPECT_EQ(Check(server.Url("list.txt")), 3);
+}
+
 TEST_F(UpdateCheckTest, ResultTableAnswers) {
     Start();
     for (int quiet : {0, 3, 4, 6, 7, -1}) form_->axAutoUpdate1_UpdateResult("x", quiet);
@@ -157,7 +250,7 @@ TEST(UpdateListFormat, ParsesOnlyWhatItDocuments) {
                             "Product=Quillon\nVersion=5.0\n", "Product=Quillon\nVersion=5.x.0\n",
                             "Product=Quillon\nVersion=-1.0.0\n", "Product=Quillon\nVersion 5.0.0\n"})
         EXPECT_FALSE(UpdateList::Parse(bad)) << bad;
-    EXPECT_FALSE(UpdateList::Parse(QByteArray(70000, 'a')));
+    EXPECT_FALSE(UpdateList::Parse(QByteArray(UpdateList::kMaxBytes + 1, 'a')));
 }
 
 }  // namespace
