@@ -54,6 +54,7 @@ ListWindow::ListWindow(TaskDatabase& database, const Design& design)
       fitAfterListing_(design.fitAfterListing) {
     setWindowTitle(design.caption);
     Grid1View = new GridView(&Grid1, this);
+    Forms::NameBy(Grid1View, nameHeader_);
     // One block of rows at a time: the rows Delete removes are exactly the
     // ones shown selected.
     Grid1View->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -226,9 +227,9 @@ AddEntryDialog::AddEntryDialog(TaskDatabase& database, const QString& caption, c
     Command2->setAutoDefault(false);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(label, this), 0, 0);
+    fields->addWidget(Forms::NameByLabel(new QLabel(label, this), Text1), 0, 0);
     fields->addWidget(Text1, 1, 0);
-    fields->addWidget(new QLabel(QStringLiteral("Gantt Color"), this), 2, 0);
+    fields->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Gantt Color"), this), Command3), 2, 0);
     fields->addWidget(Command3, 3, 0, Qt::AlignLeft);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
