@@ -13,6 +13,17 @@ public:
         if (t == QAccessible::Value) return Box()->currentText();
         return QAccessibleWidget::text(t);
     }
+    // The entries are read without opening the list, as Qt's own combo box
+    // offers them: the list comes after the box's own parts.
+    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index == QAccessibleWidget::childCount()) return QAccessible::queryAccessibleInterface(Box()->view());
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && child->object() == Box()->view()) return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.editable = Box()->isEditable();

@@ -177,9 +177,14 @@ TEST_F(AccessibleNames, ControlsAreNamedByTheirOwnLabelsHeadingsAndTips) {
         ASSERT_NE(control, nullptr) << name.toStdString();
         EXPECT_EQ(NameOf(control), name) << control->objectName().toStdString();
     }
-    // Named by its label, the box still reads out the count it holds.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form_->Combo3)->text(QAccessible::Value),
-              form_->Combo3->currentText());
+    // Named by its label, the box still reads out the count it holds, and
+    // its entries without the list being opened.
+    QAccessibleInterface* days = QAccessible::queryAccessibleInterface(form_->Combo3);
+    EXPECT_EQ(days->text(QAccessible::Value), form_->Combo3->currentText());
+    QAccessibleInterface* list = days->child(days->childCount() - 1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->childCount(), 365);
 }
 
 }  // namespace
