@@ -54,7 +54,6 @@ ListWindow::ListWindow(TaskDatabase& database, const Design& design)
       fitAfterListing_(design.fitAfterListing) {
     setWindowTitle(design.caption);
     Grid1View = new GridView(&Grid1, this);
-    Forms::NameBy(Grid1View, nameHeader_);
     // One block of rows at a time: the rows Delete removes are exactly the
     // ones shown selected.
     Grid1View->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -75,6 +74,8 @@ ListWindow::ListWindow(TaskDatabase& database, const Design& design)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(Grid1View, 1);
     layout->addLayout(buttons);
+    // The list is read by its heading.
+    Forms::NameBy(Grid1View, nameHeader_);
 
     connect(Command1, &QPushButton::clicked, this, &ListWindow::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &ListWindow::Command2_Click);
