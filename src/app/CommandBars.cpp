@@ -195,6 +195,8 @@ void FillListBar(QToolBox* bar, const std::function<void(const QString&)>& chose
         QObject::connect(list, &QListWidget::itemClicked, bar, [chosen](QListWidgetItem* item) { chosen(item->text()); });
         list->installEventFilter(itemKeys);
         bar->addItem(list, group.name);
+        // A group's list is read by the group's caption.
+        Forms::NameBy(list, group.name);
     }
     // The group captions open their groups from the keyboard too (Tab to
     // one, then Space or Return).

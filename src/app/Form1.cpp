@@ -128,6 +128,8 @@ void Form1::BuildPages() {
     Label7 = tasks_->NameLabel();
     lblpath = tasks_->FolderLabel();
     Grid1View = tasks_->View();
+    // The task grid has no heading of its own: it is read by its page.
+    Forms::NameBy(Grid1View, SSTab1->tabText(SSTab1->indexOf(tasks_)));
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
     connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
@@ -146,6 +148,7 @@ void Form1::BuildPages() {
                                    [this](QPoint at) { phGantX1_ContextMenu(at); }});
     SSTab1->addTab(chart_, QStringLiteral("&Task Schedule Chart"));
     phGantX1 = chart_->Chart();
+    Forms::NameBy(phGantX1, SSTab1->tabText(SSTab1->indexOf(chart_)));
     Option1 = chart_->ByEmployee();
     Option2 = chart_->ByEquipment();
     Check1 = chart_->ShowTip();
@@ -159,6 +162,7 @@ void Form1::BuildPages() {
     photo_ = new PhotoPage(Grid1, Grid1View);
     SSTab1->addTab(photo_, QStringLiteral("Photo"));
     IHViewPortX1 = photo_->Viewer();
+    Forms::NameBy(IHViewPortX1, SSTab1->tabText(SSTab1->indexOf(photo_)));
     Command30 = photo_->ZoomOutButton();
     Command31 = photo_->ZoomInButton();
     Command32 = photo_->BestFitButton();

@@ -74,6 +74,8 @@ Form5::Form5(TaskDatabase& db) : db_(db) {
     setWindowTitle(QStringLiteral("Columns"));
     List1 = new QListWidget(this);
     List1->setSelectionMode(QAbstractItemView::MultiSelection);
+    // The list has no label: the window's caption says what it lists.
+    Forms::NameBy(List1, windowTitle());
     Command1 = new QPushButton(QStringLiteral("&Apply"), this);
     Command2 = new QPushButton(QStringLiteral("&Close"), this);
     auto* buttons = new QHBoxLayout;

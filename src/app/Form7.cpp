@@ -16,11 +16,11 @@ Form7::Form7(const TaskDatabase& db) : db_(db) {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Load By Default "));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Database opened when Quillon starts:")));
     Text1 = new QLineEdit;
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
     Text1->setMinimumWidth(380);
+    layout->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Database opened when Quillon starts:")), Text1));
     layout->addWidget(Text1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

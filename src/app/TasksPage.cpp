@@ -15,6 +15,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "widgets/DateField.h"
+#include "widgets/DropDownList.h"
+#include "widgets/Forms.h"
 #include "widgets/GridView.h"
 
 namespace {
@@ -42,18 +44,18 @@ TasksPage::TasksPage(Grid& tasks, QWidget* parent) : QWidget(parent) {
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("From Date:")));
     from_ = NewDateField();
     from_->setDate(QDate::currentDate());
     from_->setObjectName(QStringLiteral("DatePicker1"));
+    bar->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("From Date:")), from_));
     bar->addWidget(from_);
-    bar->addWidget(new QLabel(QStringLiteral("# Days")));
-    days_ = new QComboBox;
+    days_ = new DropDownList;
     days_->setObjectName(QStringLiteral("Combo3"));
     days_->setEditable(true);
     days_->setInsertPolicy(QComboBox::NoInsert);
     days_->setEditText(QStringLiteral("7"));
     days_->setMinimumWidth(70);
+    bar->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("# Days")), days_));
     bar->addWidget(days_);
     refresh_ = Button("Command1", QStringLiteral("&Refresh"));
     today_ = Button("Command6", QStringLiteral("&Today"));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -190,6 +191,22 @@ void Centre(QWidget* window) {
     const QRect area = screen->availableGeometry();
     const QSize size = window->frameGeometry().size().isValid() ? window->frameGeometry().size() : window->size();
     window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+QLabel* NameByLabel(QLabel* label, QWidget* control) {
+    label->setBuddy(control);
+    if (control->inherits("QAbstractItemView")) NameBy(control, label->text());
+    return label;
+}
+
+void NameBy(QWidget* control, const QString& caption) {
+    // A shortcut's '&' is not read; "&&" is one '&'.
+    QString name;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+        name += caption[i];
+    }
+    control->setAccessibleName(name);
 }
 
 void Prepare(QWidget* window, const QSize& size) {

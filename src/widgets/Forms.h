@@ -8,9 +8,12 @@
 //   Forms::Unload<Form6>();
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <utility>
 #include <vector>
+
+class QLabel;
 
 namespace Forms {
 // Every window created through Load, oldest first.
@@ -91,6 +94,17 @@ template <class T>
 void Forget(T* window) {
     if (Slot<T>::instance.data() == window) Slot<T>::instance = nullptr;
 }
+
+// A screen reader names a control by the caption the user reads beside it.
+// The label becomes the control's buddy; a control that Qt does not name by
+// its buddy (a list, a table) takes the label's text as its name too. (A
+// drop-down list is named by its buddy when it is a DropDownList.) Returns
+// the label.
+QLabel* NameByLabel(QLabel* label, QWidget* control);
+// A control without a label of its own named by the caption that stands
+// for it elsewhere: a table's heading, its page's tab, a picture button's
+// tool tip (the '&' of a shortcut left out).
+void NameBy(QWidget* control, const QString& caption);
 
 // Centres a window on the screen it is on (every dialog does on load).
 void Centre(QWidget* window);

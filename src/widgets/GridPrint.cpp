@@ -886,6 +886,7 @@ PrintPreview::PrintPreview(const Grid& grid, const PageSetup& setup, int zoomPer
     ZoomOutAction->setShortcut(QKeySequence::ZoomOut);
 
     view_ = new PageView(pager_.get(), zoomPercent, this);
+    Forms::NameBy(view_, windowTitle());
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
     progress_ = new QProgressBar(this);

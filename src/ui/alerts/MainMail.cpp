@@ -65,6 +65,7 @@ MainMail::MainMail() {
     Command1 = new QPushButton(send);
     Command1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     Command1->setToolTip(QStringLiteral("Address Book"));
+    Forms::NameBy(Command1, Command1->toolTip());
     btnSend = new QPushButton(QStringLiteral("&Send"), send);
     btnExit = new QPushButton(QStringLiteral("&Close"), send);
     Check2 = new QCheckBox(QStringLiteral("Request Receipt"), send);

@@ -23,9 +23,12 @@ frmaddress::frmaddress() {
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The list has no label: the window's caption says what it holds.
+    Forms::NameBy(List1, windowTitle());
     Command6 = new QPushButton(this);
     Command6->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     Command6->setToolTip(QStringLiteral("Help"));
+    Forms::NameBy(Command6, Command6->toolTip());
     Command5 = new QPushButton(QStringLiteral("&Add"), this);
     Command3 = new QPushButton(QStringLiteral("&Remove"), this);
     Command2 = new QPushButton(QStringLiteral("&Close"), this);

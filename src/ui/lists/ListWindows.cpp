@@ -74,6 +74,8 @@ ListWindow::ListWindow(TaskDatabase& database, const Design& design)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(Grid1View, 1);
     layout->addLayout(buttons);
+    // The list is read by its heading.
+    Forms::NameBy(Grid1View, nameHeader_);
 
     connect(Command1, &QPushButton::clicked, this, &ListWindow::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &ListWindow::Command2_Click);
@@ -227,9 +229,9 @@ AddEntryDialog::AddEntryDialog(TaskDatabase& database, const QString& caption, c
     Command2->setAutoDefault(false);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(label, this), 0, 0);
+    fields->addWidget(Forms::NameByLabel(new QLabel(label, this), Text1), 0, 0);
     fields->addWidget(Text1, 1, 0);
-    fields->addWidget(new QLabel(QStringLiteral("Gantt Color"), this), 2, 0);
+    fields->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Gantt Color"), this), Command3), 2, 0);
     fields->addWidget(Command3, 3, 0, Qt::AlignLeft);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

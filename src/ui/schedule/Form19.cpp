@@ -37,6 +37,7 @@ Form19::Form19() : QWidget(nullptr, Qt::Window) {
     ActiveSizer1 = new QScrollArea(this);
     ActiveSizer1->setObjectName(QStringLiteral("ActiveSizer1"));
     ActiveSizer1->setBackgroundRole(QPalette::Dark);
+    Forms::NameBy(ActiveSizer1, windowTitle());
     picPreview = new QLabel;
     picPreview->setObjectName(QStringLiteral("picPreview"));
     picPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -11,6 +11,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
+#include "widgets/Forms.h"
 #include "widgets/Skin.h"
 #include "model/schedule/ExcelPath.h"
 
@@ -33,7 +34,7 @@ frmExcel::frmExcel() {
     buttons->addWidget(Command2);
     buttons->addWidget(Command3);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Path To Excel:"), this));
+    layout->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Path To Excel:"), this), Text1));
     layout->addLayout(path);
     layout->addLayout(buttons);
 

@@ -20,6 +20,7 @@ using Quillon::kTitle;
 Form11::Form11(TaskDatabase& database) {
     setWindowTitle(QStringLiteral("Task Items"));
     Grid1View = new GridView(&Grid1, this);
+    Forms::NameBy(Grid1View, TaskFiles::kItemsHeader);
     Command3 = new QPushButton(QStringLiteral("&Edit"), this);
     Command2 = new QPushButton(QStringLiteral("&Clear"), this);
     Command1 = new QPushButton(QStringLiteral("&Close"), this);

@@ -12,6 +12,7 @@
 
 #include "model/database/TaskDatabase.h"
 #include "widgets/DateField.h"
+#include "widgets/DropDownList.h"
 #include "platform/Dialogs.h"
 #include "widgets/Forms.h"
 #include "platform/Help.h"
@@ -27,7 +28,7 @@ QStringList Numbers(int last) {
 }
 
 QComboBox* NumberList(QWidget* parent, int last) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new DropDownList(parent);
     combo->setEditable(true);
     // Typed text is handed over as it stands; it must never turn into a new
     // list entry.
@@ -53,6 +54,9 @@ Form18::Form18(TaskDatabase& database) : db_(database) {
     DatePicker1->setEnabled(false);
     Combo1 = NumberList(this, Recurrence::kMaxInterval);
     Combo2 = NumberList(this, Recurrence::kMaxCount);
+    Forms::NameByLabel(SkinLabel1, DatePicker1);
+    Forms::NameByLabel(SkinLabel2, Combo1);
+    Forms::NameByLabel(SkinLabel3, Combo2);
     Command1 = new QPushButton(QStringLiteral("&Generate"), this);
     Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
     Command3 = new QPushButton(QStringLiteral("&Help"), this);

@@ -21,6 +21,7 @@
 #include "model/database/TaskDatabase.h"
 #include "ui/lists/ListWindows.h"
 #include "widgets/DateField.h"
+#include "widgets/DropDownList.h"
 #include "platform/DateText.h"
 #include "platform/Dialogs.h"
 #include "platform/FileOps.h"
@@ -45,7 +46,7 @@ QStringList Numbers(int last) {
 }
 
 QComboBox* EditableList(QWidget* parent, const QStringList& items) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new DropDownList(parent);
     combo->setEditable(true);
     // Typed text is taken as it stands and never becomes a list entry.
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -154,11 +155,13 @@ void Form6::BuildWindow() {
 
     Grid1View = new GridView(&Grid1, this);
     Grid2View = new GridView(&Grid2, this);
+    Forms::NameBy(Grid1View, TaskFiles::kItemsHeader);
+    Forms::NameBy(Grid2View, TaskFiles::kMaterialsHeader);
 
     // Fields in reading order, each with its label above it.
     auto* fields = new QGridLayout;
     auto place = [&](int row, int col, const char* label, QWidget* field, QPushButton* picker = nullptr) {
-        fields->addWidget(new QLabel(QString::fromLatin1(label), this), row * 2, col);
+        fields->addWidget(Forms::NameByLabel(new QLabel(QString::fromLatin1(label), this), field), row * 2, col);
         if (!picker) {
             fields->addWidget(field, row * 2 + 1, col);
             return;

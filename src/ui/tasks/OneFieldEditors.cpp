@@ -50,6 +50,8 @@ void ReleaseWindow(T* window) {
 ListFieldEditor::ListFieldEditor(TaskDatabase& database, const Setup& setup) : db_(database), setup_(setup) {
     setWindowTitle(setup.caption);
     List1 = new QListWidget(this);
+    // The list has no label: the window's caption says what it lists.
+    Forms::NameBy(List1, setup.caption);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setSortingEnabled(false);
     Command3 = new QPushButton(QStringLiteral("&Apply"), this);
@@ -91,11 +93,11 @@ DateFieldEditor::DateFieldEditor(TaskDatabase& database, const Setup& setup) : d
     // The picker's value is kept as written: no local-time rule may move it.
     DatePicker1->setTimeSpec(Qt::UTC);
     auto* form = new QFormLayout;
-    form->addRow(Label1, DatePicker1);
+    form->addRow(Forms::NameByLabel(Label1, DatePicker1), DatePicker1);
     if (setup.timeColumn >= 0) {
         Label2 = new QLabel(setup.timeLabel, this);
         DatePicker2 = NewTimeField(this);
-        form->addRow(Label2, DatePicker2);
+        form->addRow(Forms::NameByLabel(Label2, DatePicker2), DatePicker2);
     }
     Command1 = new QPushButton(QStringLiteral("&Apply"), this);
     Command2 = new QPushButton(QStringLiteral("&Close"), this);

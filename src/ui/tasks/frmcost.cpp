@@ -61,9 +61,9 @@ frmcost::frmcost() {
     Command1 = new QPushButton(QStringLiteral("&Cancel"), this);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Material"), this), 0, 0);
+    fields->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Material"), this), Text1), 0, 0);
     fields->addWidget(Text1, 0, 1, 1, 2);
-    fields->addWidget(new QLabel(QStringLiteral("Cost"), this), 1, 0);
+    fields->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Cost"), this), Text2), 1, 0);
     fields->addWidget(new QLabel(QStringLiteral("$"), this), 1, 1);
     fields->addWidget(Text2, 1, 2);
     auto* buttons = new QHBoxLayout;

@@ -19,6 +19,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
+#include "widgets/DropDownList.h"
+#include "widgets/Forms.h"
 #include "widgets/Skin.h"
 #include "ui/utilities/ArchiveJob.h"
 #include "model/backup/BackupArchive.h"
@@ -79,7 +81,7 @@ void ArchiveWindow::Arrange(QLayout* fields, QCheckBox* check, const QList<QPush
     for (QPushButton* b : buttons) row->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addWidget(new QLabel(QStringLiteral("Contents:"), this));
+    layout->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Contents:"), this), lv));
     layout->addWidget(lv, 1);
     layout->addWidget(ProgressBar1);
     layout->addWidget(overallprogress);
@@ -129,7 +131,7 @@ Form23::Form23() {
     inputs_ = {Text1, Check1, Command1, Command2, Command5};
 
     auto* file = new QHBoxLayout;
-    file->addWidget(new QLabel(QStringLiteral("Backup File:"), this));
+    file->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Backup File:"), this), Text1));
     file->addWidget(Text1, 1);
     file->addWidget(Command1);
     Arrange(file, Check1, {Command2, Command5, Command4, Command3});
@@ -217,10 +219,10 @@ frmZip::frmZip() {
     inputs_ = {Text1, Text2, Check1, Command1, Command2, Command8, Command7};
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Backup File To Restore:"), this), 0, 0);
+    fields->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Backup File To Restore:"), this), Text1), 0, 0);
     fields->addWidget(Text1, 0, 1);
     fields->addWidget(Command1, 0, 2);
-    fields->addWidget(new QLabel(QStringLiteral("Restore Path:"), this), 1, 0);
+    fields->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Restore Path:"), this), Text2), 1, 0);
     fields->addWidget(Text2, 1, 1);
     fields->addWidget(Command8, 1, 2);
     Arrange(fields, Check1, {Command2, Command7, Command5, Command4});
@@ -326,7 +328,7 @@ QString DriveOf(const QString& folder) {
 
 Form22::Form22() {
     setWindowTitle(QStringLiteral("Select Path"));
-    Drive1 = new QComboBox(this);
+    Drive1 = new DropDownList(this);
     Drive1->addItems(MountPoints());
     Dir1 = new QTreeWidget(this);
     Dir1->setHeaderHidden(true);
@@ -335,9 +337,9 @@ Form22::Form22() {
     Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Drive:"), this));
+    layout->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Drive:"), this), Drive1));
     layout->addWidget(Drive1);
-    layout->addWidget(new QLabel(QStringLiteral("Folder:"), this));
+    layout->addWidget(Forms::NameByLabel(new QLabel(QStringLiteral("Folder:"), this), Dir1));
     layout->addWidget(Dir1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
