@@ -29,7 +29,7 @@ namespace {
 bool Abandoned(const QString& lockFile) {
     for (int look = 0; look < 2; ++look) {
         if (look) QThread::msleep(20);   // its maker may be between the two steps
-        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return false;
         const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         ::close(fd);
