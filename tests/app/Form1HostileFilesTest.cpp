@@ -2,6 +2,10 @@
 // keeps running, and changes none of them.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "platform/FileOps.h"
@@ -86,6 +90,96 @@ TEST_F(Form1HostileFiles, OneStrayByteInTheSettingsLosesNoAccentedPath) {
     EXPECT_TRUE(form_->DatabaseOpen());
     EXPECT_EQ(form_->DatabaseFile(), path);
     EXPECT_EQ(form_->Grid1.Rows(), 2);
+}
+
+class Form1NamedPipes : public MainWindowTest {
+protected:
+    // The default database, with one task per document, the first active.
+    QString Database(const QStringList& documents) {
+        Start();
+        const QString path = NewDatabase("plant.vkt", true);
+        for (int i = 0; i < documents.size(); ++i) {
+            QStringList columns{QStringLiteral("ID-%1").arg(i + 1), "Boiler 1", "", "", "", "", "", "", "", "", "",
+                                documents[i], "Ready"};
+            AddTask(columns);
+        }
+        Stop();
+        TestEnv::Dialogs().Reset();
+        return path;
+    }
+    QString Picture() {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = temp_ + "/pump.png";
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+};
+
+// Anyone who may write the database's folder (or the user's own files) can
+// leave a named pipe where Quillon reads a file: the program still starts,
+// shows its window and takes the pipe for a file it cannot read.
+TEST_F(Form1NamedPipes, APipeWhereAFileIsReadAtStartStopsNothing) {
+    struct Case {
+        const char* place;
+        std::function<QString(const QString& database)> pipe;   // where the pipe goes
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the list file beside the database", [](const QString& db) { return QFileInfo(db).path() + "/plant.ini"; },
+         [this] {
+             EXPECT_TRUE(form_->DatabaseOpen());
+             EXPECT_EQ(form_->Grid1.Rows(), 2);
+         }},
+        {"the active task's document", [](const QString&) { return QString(); },
+         [this] {
+             EXPECT_TRUE(form_->DatabaseOpen());
+             EXPECT_TRUE(form_->IHViewPortX1->IsEmpty());
+         }},
+        {"the settings file",
+         [](const QString&) { return RegistryStore::ConfigFolder() + "/HKEY_CURRENT_USER.ini"; },
+         [this] { EXPECT_FALSE(form_->DatabaseOpen()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        TestEnv::ClearRegistry();
+        const QString pipePath = temp_ + "/" + QString::number(qHash(QString(c.place))) + ".pipe";
+        const QString db = Database({pipePath});
+        QString where = c.pipe(db);
+        if (where.isEmpty()) where = pipePath;
+        QFile::remove(where);
+        TestEnv::NamedPipe pipe(where);
+        ASSERT_TRUE(pipe.Made());
+        Start();
+        EXPECT_TRUE(form_->isVisible());
+        c.check();
+        EXPECT_FALSE(pipe.Freed()) << "the start waited on the pipe";
+        Stop();
+        // Nor was anything written in the pipe's place.
+        struct stat st {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(where).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QFile::remove(where);
+        QFile::remove(db);
+    }
+}
+
+TEST_F(Form1NamedPipes, ClickingATaskWhoseDocumentIsAPipeShowsNoPictureAndWaitsOnNothing) {
+    const QString picture = Picture();
+    TestEnv::NamedPipe pipe(temp_ + "/photo.png");
+    ASSERT_TRUE(pipe.Made());
+    Database({picture, temp_ + "/photo.png", "/dev/zero"});
+    Start();
+    ASSERT_EQ(form_->Grid1.Rows(), 4);
+    ClickCell(1, Col::TaskId);
+    ASSERT_FALSE(form_->IHViewPortX1->IsEmpty());
+    for (int row : {2, 3}) {
+        ClickCell(row, Col::TaskId);
+        EXPECT_TRUE(form_->IHViewPortX1->IsEmpty()) << row;
+        ClickCell(1, Col::TaskId);
+        EXPECT_EQ(form_->IHViewPortX1->sceneRect().size(), QSizeF(30, 20)) << row;
+    }
+    EXPECT_FALSE(pipe.Freed()) << "selecting the task waited on the pipe";
+    EXPECT_TRUE(TestEnv::Dialogs().Messages().isEmpty()) << TestEnv::Dialogs().LastMessage().toStdString();
 }
 
 }  // namespace
