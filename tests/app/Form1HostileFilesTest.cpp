@@ -12,6 +12,9 @@
 #include "platform/Registry.h"
 #include "support/MainWindow.h"
 #include "support/ScriptedDialogs.h"
+#include "model/tasks/TaskFiles.h"
+#include "ui/tasks/Form6.h"
+#include "widgets/Forms.h"
 
 namespace {
 
@@ -180,6 +183,28 @@ TEST_F(Form1NamedPipes, ClickingATaskWhoseDocumentIsAPipeShowsNoPictureAndWaitsO
     }
     EXPECT_FALSE(pipe.Freed()) << "selecting the task waited on the pipe";
     EXPECT_TRUE(TestEnv::Dialogs().Messages().isEmpty()) << TestEnv::Dialogs().LastMessage().toStdString();
+}
+
+TEST_F(Form1NamedPipes, ATaskWhoseListsArePipesOpensInTheEditorWithTheFailureSaid) {
+    Database({""});
+    Start();
+    const QString items = TaskFiles::ItemFile(form_->TasksFolder(), "ID-1");
+    const QString materials = TaskFiles::MaterialFile(form_->MaterialsFolder(), "ID-1");
+    TestEnv::NamedPipe itemPipe(items), materialPipe(materials);
+    ASSERT_TRUE(itemPipe.Made() && materialPipe.Made());
+    ClickCell(1, Col::TaskId);
+    ClickListItem("Edit");
+    Form6* editor = Forms::Loaded<Form6>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(TestEnv::Dialogs().Messages(),
+              QStringList({"The task items of ID-1 could not be read: " + items +
+                               " is a named pipe (FIFO), not a file.\nThe file is left as it is.",
+                           "The materials of ID-1 could not be read: " + materials +
+                               " is a named pipe (FIFO), not a file.\nThe file is left as it is."}));
+    EXPECT_EQ(editor->Grid1.Rows(), 1);
+    EXPECT_EQ(editor->Grid2.Rows(), 1);
+    EXPECT_FALSE(itemPipe.Freed() || materialPipe.Freed()) << "the editor waited on a pipe";
 }
 
 }  // namespace
