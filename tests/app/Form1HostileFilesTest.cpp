@@ -139,6 +139,12 @@ TEST_F(Form1NamedPipes, APipeWhereAFileIsReadAtStartStopsNothing) {
              EXPECT_TRUE(form_->DatabaseOpen());
              EXPECT_TRUE(form_->IHViewPortX1->IsEmpty());
          }},
+        {"the database's lock file", [](const QString& db) { return db + ".lock"; },
+         [this] {
+             EXPECT_FALSE(form_->DatabaseOpen());
+             EXPECT_TRUE(TestEnv::Dialogs().LastMessage().contains("is a named pipe (FIFO), not a file"))
+                 << TestEnv::Dialogs().LastMessage().toStdString();
+         }},
         {"the settings file",
          [](const QString&) { return RegistryStore::ConfigFolder() + "/HKEY_CURRENT_USER.ini"; },
          [this] { EXPECT_FALSE(form_->DatabaseOpen()); }},

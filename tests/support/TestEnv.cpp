@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sched.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
@@ -222,6 +224,10 @@ void QuillonTest::TearDown() { TestEnv::UseLocale(QStringLiteral("en_US")); }
 
 namespace TestEnv {
 
+// A reader that an end of file does not set free (one that opens the pipe
+// again and again) ends the test process after this long.
+constexpr int kStuckSeconds = 20;
+
 struct NamedPipe::Impl {
     QByteArray path;
     bool made = false;
@@ -239,6 +245,7 @@ NamedPipe::NamedPipe(const QString& path, int seconds) : d(std::make_unique<Impl
     d->watchdog = std::thread([impl = d.get(), seconds] {
         std::unique_lock lock(impl->mutex);
         if (impl->wake.wait_for(lock, std::chrono::seconds(seconds), [impl] { return impl->stop; })) return;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kStuckSeconds);
         while (!impl->stop) {
             // Succeeds only while a reader has the pipe open; closed at
             // once, it hands that reader the end of the file.
@@ -246,6 +253,11 @@ NamedPipe::NamedPipe(const QString& path, int seconds) : d(std::make_unique<Impl
             if (fd >= 0) {
                 impl->freed = true;
                 ::close(fd);
+            }
+            if (std::chrono::steady_clock::now() > giveUp) {
+                std::fprintf(stderr, "Still stuck on the named pipe %s: the test is stopped.\n",
+                             impl->path.constData());
+                std::abort();
             }
             impl->wake.wait_for(lock, std::chrono::milliseconds(50), [impl] { return impl->stop; });
         }

@@ -85,7 +85,8 @@ private:
 // it, waits for ever. From `seconds` after it is made, a watchdog opens it
 // for writing now and then and closes it again, so a reader stuck on it
 // goes on and its test fails instead of stopping the whole run; Freed()
-// tells that it had to.
+// tells that it had to. A reader still stuck on it twenty seconds later
+// ends the test process, with a message.
 class NamedPipe {
 public:
     explicit NamedPipe(const QString& path, int seconds = 5);
