@@ -626,34 +626,24 @@ qint64 ReadableFile::Read(char* data, qint64 size, QString* error) {
 }
 
 bool ReadableFile::ReadAll(QByteArray* bytes, qint64 most, QString* error, bool* tooLarge) {
-    if (tooLarge) *tooLarge = false;
-    if (size_ > most) {
+    const auto refuse = [&] {
         if (tooLarge) *tooLarge = true;
         SetError(error, QStringLiteral("The file is too large."));
         return false;
-    }
-    QByteArray data;
-    // One byte beyond the limit tells a file that grew past it.
-    data.resize(qsizetype(std::min(most, size_) + 1));
+    };
+    if (tooLarge) *tooLarge = false;
+    if (size_ > most) return refuse();
+    // Room for one byte beyond the limit, which tells a file that grew past
+    // it since it was opened.
+    QByteArray data(qsizetype(std::min(most, size_) + 1), Qt::Uninitialized);
     qint64 have = 0;
     while (true) {
-        if (have == data.size()) {
-            if (have > most) {
-                if (tooLarge) *tooLarge = true;
-                SetError(error, QStringLiteral("The file is too large."));
-                return false;
-            }
-            data.resize(qsizetype(std::min<qint64>(most + 1, std::max<qint64>(have * 2, 4096))));
-        }
         const qint64 got = Read(data.data() + have, data.size() - have, error);
         if (got < 0) return false;
         have += got;
         if (have < data.size()) break;   // the end of the file
-    }
-    if (have > most) {
-        if (tooLarge) *tooLarge = true;
-        SetError(error, QStringLiteral("The file is too large."));
-        return false;
+        if (have > most) return refuse();
+        data.resize(qsizetype(std::min<qint64>(most + 1, std::max<qint64>(have * 2, 4096))));
     }
     data.truncate(qsizetype(have));
     if (bytes) *bytes = std::move(data);
