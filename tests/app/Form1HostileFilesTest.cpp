@@ -191,6 +191,20 @@ TEST_F(Form1NamedPipes, ClickingATaskWhoseDocumentIsAPipeShowsNoPictureAndWaitsO
     EXPECT_TRUE(TestEnv::Dialogs().Messages().isEmpty()) << TestEnv::Dialogs().LastMessage().toStdString();
 }
 
+TEST_F(Form1NamedPipes, OpeningANamedPipeAsADatabaseSaysSoAndKeepsTheOpenOne) {
+    const QString open = Database({""});
+    Start();
+    TestEnv::NamedPipe pipe(temp_ + "/other.vkt");
+    ASSERT_TRUE(pipe.Made());
+    TestEnv::Dialogs().AnswerOpen(temp_ + "/other.vkt");
+    form_->mnuopend_Click();
+    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "The database \"" + temp_ + "/other.vkt\" could not be opened: " +
+                                                    temp_ + "/other.vkt is a named pipe (FIFO), not a file.");
+    EXPECT_EQ(form_->DatabaseFile(), open);
+    EXPECT_EQ(form_->Grid1.Rows(), 2);
+    EXPECT_FALSE(pipe.Freed()) << "the open waited on the pipe";
+}
+
 TEST_F(Form1NamedPipes, ATaskWhoseListsArePipesOpensInTheEditorWithTheFailureSaid) {
     Database({""});
     Start();
