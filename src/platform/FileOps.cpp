@@ -414,8 +414,10 @@ bool CopyFile(const QString& src, const QString& dst, bool overwrite, QString* e
         SetError(error, link);
         return false;
     }
-    if (!FileExists(src)) {
-        SetError(error, QStringLiteral("%1 does not exist").arg(src));
+    ReadableFile in;
+    QString why;
+    if (!in.Open(src, &why)) {
+        SetError(error, in.Errno() == ENOENT ? QStringLiteral("%1 does not exist").arg(src) : why);
         return false;
     }
     if (dst.isEmpty() || FolderExists(dst)) {
@@ -426,27 +428,20 @@ bool CopyFile(const QString& src, const QString& dst, bool overwrite, QString* e
         SetError(error, QStringLiteral("%1 already exists").arg(dst));
         return false;
     }
-    QFile in(src);
-    if (!in.open(QIODevice::ReadOnly)) {
-        SetError(error, in.errorString());
-        return false;
-    }
     // The copy is complete under a temporary name before it takes the
     // target's name, so a failed copy never leaves a partial file; it has
     // the source's permissions from the start, so a private file stays so.
     AtomicFile out;
     struct stat source {};
-    const int mode = ::fstat(in.handle(), &source) == 0 ? int(source.st_mode & 0777) : -1;
+    const int mode = ::fstat(in.Handle(), &source) == 0 ? int(source.st_mode & 0777) : -1;
     if (!out.Open(dst, error, mode)) return false;
-    QByteArray buffer;
-    while (!in.atEnd()) {
-        buffer = in.read(1 << 20);
-        if (buffer.isEmpty() && in.error() != QFileDevice::NoError) break;
-        if (!out.Write(buffer.constData(), buffer.size(), error)) return false;
-    }
-    if (in.error() != QFileDevice::NoError) {
-        SetError(error, in.errorString());
-        return false;
+    constexpr qint64 kPiece = qint64(1) << 20;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(kPiece));
+    while (true) {
+        const qint64 got = in.Read(buffer.get(), kPiece, error);
+        if (got < 0) return false;
+        if (got > 0 && !out.Write(buffer.get(), got, error)) return false;
+        if (got < kPiece) break;
     }
     return out.Commit(error);
 }
@@ -509,6 +504,152 @@ void RemoveStaleTemporaries(const QString& folder) {
     RemoveStaleTemporariesNow(QFile::encodeName(folder), IsAnyTemporary, entries);
 }
 
+namespace {
+
+int OpenRegularFile(const QByteArray& local, ReadableFile::Links links, QString* why, int* openErrno, mode_t* kind,
+                    qint64* size) {
+    if (openErrno) *openErrno = 0;
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    if (links == ReadableFile::Links::Refuse) flags |= O_NOFOLLOW;
+    int fd;
+    do fd = ::open(local.constData(), flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int e = errno;
+        // A socket cannot be opened at all: the system's words for that
+        // ("No such device or address") would not tell the user why.
+        struct stat st {};
+        if (e == ENXIO && ::stat(local.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (kind) *kind = st.st_mode;
+            SetError(why, QStringLiteral("it is %1").arg(NotAFile(st.st_mode)));
+            return -1;
+        }
+        if (openErrno) *openErrno = e;
+        SetError(why, ErrorText(e));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = errno;
+        ::close(fd);
+        if (st.st_mode == 0) {
+            if (openErrno) *openErrno = e;
+            SetError(why, ErrorText(e));
+        } else {
+            if (kind) *kind = st.st_mode;
+            SetError(why, QStringLiteral("it is %1").arg(NotAFile(st.st_mode)));
+        }
+        return -1;
+    }
+    // A regular file never makes a read wait for a writer; from here on the
+    // descriptor reads as any other.
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (openErrno) *openErrno = e;
+        SetError(why, ErrorText(e));
+        return -1;
+    }
+    if (size) *size = qint64(st.st_size);
+    return fd;
+}
+
+}  // namespace
+
+QString NotAFile(unsigned mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("a folder, not a file");
+    if (S_ISFIFO(mode)) return QStringLiteral("a named pipe (FIFO), not a file");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device, not a file");
+    return QStringLiteral("not a file");
+}
+
+int OpenRegular(const QByteArray& localPath, ReadableFile::Links links, QString* why, int* openErrno) {
+    return OpenRegularFile(localPath, links, why, openErrno, nullptr, nullptr);
+}
+
+ReadableFile::~ReadableFile() { Close(); }
+
+void ReadableFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+}
+
+int ReadableFile::Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+bool ReadableFile::Open(const QString& path, QString* error, Links links) {
+    Close();
+    errno_ = 0;
+    if (const QString link = LinkProblem(path); !link.isEmpty()) {
+        SetError(error, link);
+        errno_ = ELOOP;
+        return false;
+    }
+    if (path.isEmpty()) {
+        SetError(error, ErrorText(ENOENT));
+        errno_ = ENOENT;
+        return false;
+    }
+    QString why;
+    mode_t kind = 0;
+    fd_ = OpenRegularFile(QFile::encodeName(path), links, &why, &errno_, &kind, &size_);
+    if (fd_ >= 0) return true;
+    if (kind == 0) SetError(error, why);
+    else if (S_ISDIR(kind)) SetError(error, QStringLiteral("%1 is a folder").arg(path));
+    else SetError(error, QStringLiteral("%1 is %2.").arg(path, NotAFile(kind)));
+    return false;
+}
+
+qint64 ReadableFile::Read(char* data, qint64 size, QString* error) {
+    if (fd_ < 0) {
+        SetError(error, ErrorText(EBADF));
+        return -1;
+    }
+    qint64 have = 0;
+    while (have < size) {
+        const ssize_t n = ::read(fd_, data + have, size_t(std::min<qint64>(size - have, qint64(1) << 30)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetError(error, ErrorText(errno));
+            return -1;
+        }
+        if (n == 0) break;
+        have += n;
+    }
+    return have;
+}
+
+bool ReadableFile::ReadAll(QByteArray* bytes, qint64 most, QString* error, bool* tooLarge) {
+    const auto refuse = [&] {
+        if (tooLarge) *tooLarge = true;
+        SetError(error, QStringLiteral("The file is too large."));
+        return false;
+    };
+    if (tooLarge) *tooLarge = false;
+    if (size_ > most) return refuse();
+    // Room for one byte beyond the limit, which tells a file that grew past
+    // it since it was opened.
+    QByteArray data(qsizetype(std::min(most, size_) + 1), Qt::Uninitialized);
+    qint64 have = 0;
+    while (true) {
+        const qint64 got = Read(data.data() + have, data.size() - have, error);
+        if (got < 0) return false;
+        have += got;
+        if (have < data.size()) break;   // the end of the file
+        if (have > most) return refuse();
+        data.resize(qsizetype(std::min<qint64>(most + 1, std::max<qint64>(have * 2, 4096))));
+    }
+    data.truncate(qsizetype(have));
+    if (bytes) *bytes = std::move(data);
+    return true;
+}
+
 bool ReadFile(const QString& path, QByteArray* bytes, QString* error) {
     QByteArray data;
     const bool read = ReadFilePieces(path, [&](const char* piece, qint64 size) {
@@ -521,30 +662,16 @@ bool ReadFile(const QString& path, QByteArray* bytes, QString* error) {
 }
 
 bool ReadFilePieces(const QString& path, const Piece& piece, QString* error) {
-    if (const QString link = LinkProblem(path); !link.isEmpty()) {
-        SetError(error, link);
-        return false;
-    }
-    if (FolderExists(path)) {
-        SetError(error, QStringLiteral("%1 is a folder").arg(path));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, file.errorString());
-        return false;
-    }
+    ReadableFile file;
+    if (!file.Open(path, error)) return false;
     // Most files read are small lists: they get no megabyte of room.
-    const qint64 room = std::clamp<qint64>(file.size(), 4096, qint64(1) << 20);
+    const qint64 room = std::clamp<qint64>(file.Size(), 4096, qint64(1) << 20);
     const auto buffer = std::make_unique_for_overwrite<char[]>(size_t(room));
     while (true) {
-        const qint64 got = file.read(buffer.get(), room);
-        if (got < 0) {
-            SetError(error, file.errorString());
-            return false;
-        }
-        if (got == 0) return true;
-        piece(buffer.get(), got);
+        const qint64 got = file.Read(buffer.get(), room, error);
+        if (got < 0) return false;
+        if (got > 0) piece(buffer.get(), got);
+        if (got < room) return true;
     }
 }
 

@@ -59,6 +59,57 @@ private:
 // Removes from `folder` the temporaries of every file that writers killed
 // mid-write left there (a write removes only those of its own file).
 void RemoveStaleTemporaries(const QString& folder);
+// Every file Quillon reads is opened by this one route, and only when it is
+// a regular file: a named pipe with no writer, a device or a socket would
+// stop the reader for ever (or, as /dev/zero, fill its memory). The file is
+// opened without waiting, looked at through the descriptor itself and only
+// then made to block again, so a file swapped for a pipe between a look at
+// its name and the open cannot stall the reader either. A link below a
+// guarded folder is refused as every access there refuses one.
+class ReadableFile {
+public:
+    // Links: Follow reads the file a link names (outside a guarded folder);
+    // Refuse fails on a link in the file's own place.
+    enum class Links { Follow, Refuse };
+    ReadableFile() = default;
+    ~ReadableFile();
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+    // False with the reason: the system's words for a failed open (Errno()
+    // tells it apart, ENOENT for a file that is not there), "<path> is a
+    // folder", or "<path> is " and NotAFile() for anything else but a
+    // regular file.
+    bool Open(const QString& path, QString* error = nullptr, Links links = Links::Follow);
+    int Handle() const { return fd_; }
+    int Errno() const { return errno_; }
+    qint64 Size() const { return size_; }   // as the open file said
+    // Up to `size` bytes, fewer only at the end of the file; -1 on a
+    // failure, with the reason.
+    qint64 Read(char* data, qint64 size, QString* error = nullptr);
+    // The rest of the file, when it is no longer than `most` bytes (a file
+    // that grew past it since it was opened included); false otherwise.
+    // `tooLarge` tells that case apart from a failed read.
+    bool ReadAll(QByteArray* bytes, qint64 most, QString* error = nullptr, bool* tooLarge = nullptr);
+    // The descriptor, handed over with its closing (to a QFile, an archive
+    // reader); -1 when none is open.
+    int Release();
+    void Close();
+
+private:
+    int fd_ = -1;
+    int errno_ = 0;
+    qint64 size_ = 0;
+};
+// The low-level form of the same route, for a path already in the file
+// system's encoding (no guarded-folder check): the open descriptor, or -1
+// with `why` (the system's words, or "it is " and NotAFile()) and
+// `openErrno` (that of a failed open; 0 for a file that opened but is no
+// regular file).
+int OpenRegular(const QByteArray& localPath, ReadableFile::Links links, QString* why = nullptr,
+                int* openErrno = nullptr);
+// What a file of this mode is when it is no regular file, as a reason for
+// leaving it alone: "a named pipe (FIFO), not a file".
+QString NotAFile(unsigned mode);
 bool ReadFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
 // The same file handed to `piece` a part at a time (a megabyte at most), in
 // order, so it is never held whole; false, with the reason, when it cannot

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -497,23 +498,27 @@ bool GridFile::Save(const Grid& g, const QString& path, QString* error, const Wr
 
 bool GridFile::Load(Grid& g, const QString& path, QString* error, const Read& read) {
     if (const QString link = FileOps::LinkProblem(path); !link.isEmpty()) return SetError(error, link), false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, file.exists() ? file.errorString() : QStringLiteral("The file does not exist."));
+    FileOps::ReadableFile file;
+    QString why;
+    if (!file.Open(path, &why)) {
+        SetError(error, file.Errno() == ENOENT ? QStringLiteral("The file does not exist.") : why);
         return false;
     }
     // Read straight into the buffer the parser works on: one copy of the file.
     std::string bytes;
-    const qint64 size = file.size();
+    const qint64 size = file.Size();
     if (size > (qint64(1) << 34)) return SetError(error, QStringLiteral("The file is too large.")), false;
     try {
         bytes.resize(size_t(size));
     } catch (const std::bad_alloc&) {
         return SetError(error, QStringLiteral("There is not enough memory to load the file.")), false;
     }
-    if (size > 0 && file.read(bytes.data(), size) != size) {
-        SetError(error, file.errorString().isEmpty() ? QStringLiteral("The file could not be read whole.") : file.errorString());
-        return false;
+    if (size > 0) {
+        const qint64 got = file.Read(bytes.data(), size, &why);
+        if (got != size) {
+            SetError(error, got < 0 ? why : QStringLiteral("The file could not be read whole."));
+            return false;
+        }
     }
     if (read) read(bytes);
     return DeserializeOwned(g, std::move(bytes), error);

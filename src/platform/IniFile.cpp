@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QStringDecoder>
 #include <sys/stat.h>
+#include <cerrno>
 #include <new>
 
 #include "platform/FileOps.h"
@@ -186,24 +187,23 @@ bool IniDocument::Load(const QString& path, QString* error) {
         if (error) *error = link;
         return false;
     }
-    const QFileInfo info(path);
-    if (!info.exists()) return true;
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = info.isDir() ? QStringLiteral("%1 is a folder").arg(path) : file.errorString();
-        return false;
-    }
-    if (file.size() > kMaxFileBytes) {
-        if (error) *error = QStringLiteral("%1 is too large to be a list or settings file.").arg(path);
+    FileOps::ReadableFile file;
+    QString why;
+    if (!file.Open(path, &why)) {
+        // No file is an empty list; anything else that cannot be read (a
+        // named pipe included) is said, and the file is not written over.
+        if (file.Errno() == ENOENT) return true;
+        if (error) *error = why;
         return false;
     }
     // A damaged file must never take the program down: running out of
     // memory while reading it refuses the file like any other damage.
     try {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            if (error) *error = file.errorString();
+        QByteArray bytes;
+        bool tooLarge = false;
+        if (!file.ReadAll(&bytes, kMaxFileBytes, &why, &tooLarge)) {
+            if (error)
+                *error = tooLarge ? QStringLiteral("%1 is too large to be a list or settings file.").arg(path) : why;
             return false;
         }
         Parse(bytes);

@@ -17,7 +17,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/FileOps.h"
 
@@ -148,6 +151,19 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
 }
 
 int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_abort.load() ? 1 : 0; }
+
+// An attachment is read from the descriptor opened on it as a regular file,
+// never by its name: a file swapped for a named pipe since it was checked
+// would keep the sending for ever.
+size_t ReadAttachment(char* buffer, size_t size, size_t count, void* file) {
+    const qint64 got = static_cast<FileOps::ReadableFile*>(file)->Read(buffer, qint64(size * count));
+    return got < 0 ? size_t(CURL_READFUNC_ABORT) : size_t(got);
+}
+
+int SeekAttachment(void* file, curl_off_t offset, int origin) {
+    const int fd = static_cast<FileOps::ReadableFile*>(file)->Handle();
+    return ::lseek(fd, off_t(offset), origin) < 0 ? CURL_SEEKFUNC_FAIL : CURL_SEEKFUNC_OK;
+}
 
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
@@ -510,6 +526,8 @@ int MailSender::Send(const MailMessage& message) {
         if (!Append(headers, h)) return fail(QStringLiteral("Out of memory."));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
+    // Open while the message is sent; let go only after it (below).
+    std::vector<std::unique_ptr<FileOps::ReadableFile>> attached;
     curl_mime* mime = curl_mime_init(curl);
     std::unique_ptr<curl_mime, void (*)(curl_mime*)> mimeGuard(mime, curl_mime_free);
     const QByteArray body = CrLfText(message.Body);
@@ -520,9 +538,13 @@ int MailSender::Send(const MailMessage& message) {
     std::vector<QByteArray> keep;
     for (const QString& a : message.Attachments()) {
         curl_mimepart* part = curl_mime_addpart(mime);
-        keep.push_back(QFile::encodeName(a));
-        if (curl_mime_filedata(part, keep.back().constData()) != CURLE_OK)
+        auto file = std::make_unique<FileOps::ReadableFile>();
+        QString why;
+        if (!file->Open(a, &why)) return fail(QStringLiteral("The attachment %1 cannot be read: %2").arg(a, why));
+        if (curl_mime_data_cb(part, curl_off_t(file->Size()), ReadAttachment, SeekAttachment, nullptr, file.get()) !=
+            CURLE_OK)
             return fail(QStringLiteral("The attachment %1 cannot be read.").arg(a));
+        attached.push_back(std::move(file));
         // One word: the name sits inside quotes, where no line may break.
         keep.push_back(MailText::EncodeWord(QFileInfo(a).fileName(), false).toUtf8());
         curl_mime_filename(part, keep.back().constData());

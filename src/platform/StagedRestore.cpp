@@ -194,7 +194,7 @@ QString NoteText(const QString& base, const QString& suffix) {
 Notes LeaveNote(const QString& base, const QString& staging, const QString& suffix) {
     const QString journal = FileOps::Join(staging, kJournal);
     auto note = std::make_shared<NoteFile>();
-    note->fd = ::open(Local(journal).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    note->fd = ::open(Local(journal).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (note->fd < 0 || ::flock(note->fd, LOCK_EX | LOCK_NB) != 0 || Rename(journal, staging + suffix) != 0) return nullptr;
     note->path = staging + suffix;
     SyncFolder(base);

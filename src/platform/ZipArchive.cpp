@@ -124,12 +124,18 @@ struct Job {
 
     void Compress(Slot& slot, z_stream& zs, std::vector<unsigned char>& input) {
         const QString shown = QString::fromStdString(slot.path);
-        const int fd = ::open(slot.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // A file swapped for a named pipe since the folder was listed must
+        // not stop the backup: opened only as a regular file.
+        QString why;
+        const int fd = FileOps::OpenRegular(QByteArray(slot.path.c_str()), FileOps::ReadableFile::Links::Refuse, &why);
         struct stat st{};
-        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            if (fd >= 0) ::close(fd);
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            if (fd >= 0) {
+                why = QString::fromLocal8Bit(strerror(errno));
+                ::close(fd);
+            }
             slot.failed = true;
-            slot.error = QStringLiteral("\"%1\" could not be read: %2").arg(shown, QString::fromLocal8Bit(strerror(errno ? errno : EINVAL)));
+            slot.error = QStringLiteral("\"%1\" could not be read: %2").arg(shown, why);
             return;
         }
         slot.mtime = st.st_mtime;
@@ -200,18 +206,20 @@ struct Job {
 zip_int64_t StreamedCallback(Job& job, size_t index, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
     Slot& slot = job.items[index];
     switch (cmd) {
-    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_OPEN: {
         if (job.Cancelled()) {
             job.Fail(QStringLiteral("the backup was cancelled"));
             return -1;
         }
-        slot.fd = ::open(slot.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        QString why;
+        slot.fd = FileOps::OpenRegular(QByteArray(slot.path.c_str()), FileOps::ReadableFile::Links::Refuse, &why);
         if (slot.fd < 0) {
-            job.Fail(QStringLiteral("\"%1\" could not be read: %2").arg(QString::fromStdString(slot.path), QString::fromLocal8Bit(strerror(errno))));
+            job.Fail(QStringLiteral("\"%1\" could not be read: %2").arg(QString::fromStdString(slot.path), why));
             return -1;
         }
         slot.streamedBytes = 0;
         return 0;
+    }
     case ZIP_SOURCE_READ: {
         if (job.Cancelled()) {
             job.Fail(QStringLiteral("the backup was cancelled"));
@@ -492,12 +500,22 @@ bool ZipArchive::OpenArchive(const QString& path) {
         error_ = QStringLiteral("\"%1\" was not found").arg(path);
         return false;
     }
+    // Opened on a descriptor checked to be a regular file: an archive
+    // swapped for a named pipe since it was chosen cannot stall the restore.
+    FileOps::ReadableFile file;
+    QString why;
+    if (!file.Open(path, &why)) {
+        error_ = QStringLiteral("\"%1\" cannot be read: %2").arg(path, why);
+        return false;
+    }
     int code = 0;
-    d->za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    d->za = zip_fdopen(file.Handle(), ZIP_RDONLY, &code);
     if (!d->za) {
         error_ = QStringLiteral("\"%1\" is not a readable zip archive: %2").arg(path, ErrorText(code));
         return false;
     }
+    // The archive has taken the descriptor over.
+    file.Release();
     d->path = path;
     return true;
 }
@@ -516,14 +534,6 @@ bool ZipArchive::AddFile(const QString& path, const QString& entryName) {
 }
 
 namespace {
-
-// What a directory entry that is not a file or a folder is, for the user.
-QString KindOf(mode_t mode) {
-    if (S_ISFIFO(mode)) return QStringLiteral("a named pipe (FIFO), not a file");
-    if (S_ISSOCK(mode)) return QStringLiteral("a socket, not a file");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device, not a file");
-    return QStringLiteral("not a file");
-}
 
 // The files below `folder` (absolute and clean, no trailing separator) whose
 // names match, each with what lstat says of it; what matches and is no file
@@ -573,7 +583,7 @@ void Walk(const QByteArray& folder, bool recursive, const QRegularExpression& ma
             if (recursive) subfolders.push_back(path);
         } else if (match.match(name).hasMatch()) {
             if (!S_ISREG(st.st_mode)) {
-                left.push_back({QFile::decodeName(path), KindOf(st.st_mode)});
+                left.push_back({QFile::decodeName(path), FileOps::NotAFile(st.st_mode)});
                 continue;
             }
             // A file this user may not read (a picture another user keeps

@@ -1,11 +1,14 @@
 #include "widgets/PictureViewer.h"
 
+#include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
+
+#include "platform/FileOps.h"
 
 PictureViewer::PictureViewer(QWidget* parent)
     : QGraphicsView(parent), scene_(new QGraphicsScene(this)), item_(new QGraphicsPixmapItem) {
@@ -29,7 +32,14 @@ bool PictureViewer::LoadPicture(const QString& path) {
         SetPicture(QPixmap());
         return true;
     }
-    QImageReader reader(path);
+    // Read from a descriptor opened only on a regular file: given the path,
+    // the reader would itself open a named pipe and wait on it for ever, or
+    // read a device without end.
+    FileOps::ReadableFile checked;
+    if (!checked.Open(path)) return false;
+    QFile file;
+    if (!file.open(checked.Release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
+    QImageReader reader(&file);
     reader.setAutoTransform(true);   // photos carry their orientation
     const QImage image = reader.read();
     if (image.isNull()) return false;

@@ -20,7 +20,7 @@ bool ApplyCurrent(QWidget* window);
 // combo boxes otherwise).
 void Apply(QWidget* window, const QString& styleSheet);
 // Reads a skin file's style sheet; false with the reason when it cannot be
-// read or is not text.
+// read, or is not text or larger than any skin (then it is not read at all).
 bool Load(const QString& path, QString* styleSheet, QString* error);
 // Makes the skin at `path` the current one: copies it to CurrentSkinPath()
 // (nothing to copy when it is that file already). False with the reason.

@@ -2,12 +2,19 @@
 // keeps running, and changes none of them.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "platform/FileOps.h"
 #include "platform/Registry.h"
 #include "support/MainWindow.h"
 #include "support/ScriptedDialogs.h"
+#include "model/tasks/TaskFiles.h"
+#include "ui/tasks/Form6.h"
+#include "widgets/Forms.h"
 
 namespace {
 
@@ -111,6 +118,138 @@ TEST_F(Form1HostileFiles, OneStrayByteInTheSettingsLosesNoAccentedPath) {
     EXPECT_TRUE(form_->DatabaseOpen());
     EXPECT_EQ(form_->DatabaseFile(), path);
     EXPECT_EQ(form_->Grid1.Rows(), 2);
+}
+
+class Form1NamedPipes : public MainWindowTest {
+protected:
+    // The default database, with one task per document, the first active.
+    QString Database(const QStringList& documents) {
+        Start();
+        const QString path = NewDatabase("plant.vkt", true);
+        for (int i = 0; i < documents.size(); ++i) {
+            QStringList columns{QStringLiteral("ID-%1").arg(i + 1), "Boiler 1", "", "", "", "", "", "", "", "", "",
+                                documents[i], "Ready"};
+            AddTask(columns);
+        }
+        Stop();
+        TestEnv::Dialogs().Reset();
+        return path;
+    }
+    QString Picture() {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = temp_ + "/pump.png";
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+};
+
+// Anyone who may write the database's folder (or the user's own files) can
+// leave a named pipe where Quillon reads a file: the program still starts,
+// shows its window and takes the pipe for a file it cannot read.
+TEST_F(Form1NamedPipes, APipeWhereAFileIsReadAtStartStopsNothing) {
+    struct Case {
+        const char* place;
+        std::function<QString(const QString& database)> pipe;   // where the pipe goes
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the list file beside the database", [](const QString& db) { return QFileInfo(db).path() + "/plant.ini"; },
+         [this] {
+             EXPECT_TRUE(form_->DatabaseOpen());
+             EXPECT_EQ(form_->Grid1.Rows(), 2);
+         }},
+        {"the active task's document", [](const QString&) { return QString(); },
+         [this] {
+             EXPECT_TRUE(form_->DatabaseOpen());
+             EXPECT_TRUE(form_->IHViewPortX1->IsEmpty());
+         }},
+        {"the database's lock file", [](const QString& db) { return db + ".lock"; },
+         [this] {
+             EXPECT_FALSE(form_->DatabaseOpen());
+             EXPECT_TRUE(TestEnv::Dialogs().LastMessage().contains("is a named pipe (FIFO), not a file"))
+                 << TestEnv::Dialogs().LastMessage().toStdString();
+         }},
+        {"the settings file",
+         [](const QString&) { return RegistryStore::ConfigFolder() + "/HKEY_CURRENT_USER.ini"; },
+         [this] { EXPECT_FALSE(form_->DatabaseOpen()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        TestEnv::ClearRegistry();
+        const QString pipePath = temp_ + "/" + QString::number(qHash(QString(c.place))) + ".pipe";
+        const QString db = Database({pipePath});
+        QString where = c.pipe(db);
+        if (where.isEmpty()) where = pipePath;
+        QFile::remove(where);
+        TestEnv::NamedPipe pipe(where);
+        ASSERT_TRUE(pipe.Made());
+        Start();
+        EXPECT_TRUE(form_->isVisible());
+        c.check();
+        EXPECT_FALSE(pipe.Freed()) << "the start waited on the pipe";
+        Stop();
+        // Nor was anything written in the pipe's place.
+        struct stat st {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(where).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QFile::remove(where);
+        QFile::remove(db);
+    }
+}
+
+TEST_F(Form1NamedPipes, ClickingATaskWhoseDocumentIsAPipeShowsNoPictureAndWaitsOnNothing) {
+    const QString picture = Picture();
+    TestEnv::NamedPipe pipe(temp_ + "/photo.png");
+    ASSERT_TRUE(pipe.Made());
+    Database({picture, temp_ + "/photo.png", "/dev/zero"});
+    Start();
+    ASSERT_EQ(form_->Grid1.Rows(), 4);
+    ClickCell(1, Col::TaskId);
+    ASSERT_FALSE(form_->IHViewPortX1->IsEmpty());
+    for (int row : {2, 3}) {
+        ClickCell(row, Col::TaskId);
+        EXPECT_TRUE(form_->IHViewPortX1->IsEmpty()) << row;
+        ClickCell(1, Col::TaskId);
+        EXPECT_EQ(form_->IHViewPortX1->sceneRect().size(), QSizeF(30, 20)) << row;
+    }
+    EXPECT_FALSE(pipe.Freed()) << "selecting the task waited on the pipe";
+    EXPECT_TRUE(TestEnv::Dialogs().Messages().isEmpty()) << TestEnv::Dialogs().LastMessage().toStdString();
+}
+
+TEST_F(Form1NamedPipes, OpeningANamedPipeAsADatabaseSaysSoAndKeepsTheOpenOne) {
+    const QString open = Database({""});
+    Start();
+    TestEnv::NamedPipe pipe(temp_ + "/other.vkt");
+    ASSERT_TRUE(pipe.Made());
+    TestEnv::Dialogs().AnswerOpen(temp_ + "/other.vkt");
+    form_->mnuopend_Click();
+    EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "The database \"" + temp_ + "/other.vkt\" could not be opened: " +
+                                                    temp_ + "/other.vkt is a named pipe (FIFO), not a file.");
+    EXPECT_EQ(form_->DatabaseFile(), open);
+    EXPECT_EQ(form_->Grid1.Rows(), 2);
+    EXPECT_FALSE(pipe.Freed()) << "the open waited on the pipe";
+}
+
+TEST_F(Form1NamedPipes, ATaskWhoseListsArePipesOpensInTheEditorWithTheFailureSaid) {
+    Database({""});
+    Start();
+    const QString items = TaskFiles::ItemFile(form_->TasksFolder(), "ID-1");
+    const QString materials = TaskFiles::MaterialFile(form_->MaterialsFolder(), "ID-1");
+    TestEnv::NamedPipe itemPipe(items), materialPipe(materials);
+    ASSERT_TRUE(itemPipe.Made() && materialPipe.Made());
+    ClickCell(1, Col::TaskId);
+    ClickListItem("Edit");
+    Form6* editor = Forms::Loaded<Form6>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(TestEnv::Dialogs().Messages(),
+              QStringList({"The task items of ID-1 could not be read: " + items +
+                               " is a named pipe (FIFO), not a file.\nThe file is left as it is.",
+                           "The materials of ID-1 could not be read: " + materials +
+                               " is a named pipe (FIFO), not a file.\nThe file is left as it is."}));
+    EXPECT_EQ(editor->Grid1.Rows(), 1);
+    EXPECT_EQ(editor->Grid2.Rows(), 1);
+    EXPECT_FALSE(itemPipe.Freed() || materialPipe.Freed()) << "the editor waited on a pipe";
 }
 
 }  // namespace

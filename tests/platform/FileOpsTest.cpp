@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "support/TestEnv.h"
@@ -49,6 +51,36 @@ TEST_F(FileOpsTest, WriteAndReadBack) {
     EXPECT_FALSE(FileOps::ReadFile(temp_ + "/nothing", &out, &error));
     EXPECT_FALSE(FileOps::ReadFile(temp_, &out, &error));
     EXPECT_EQ(out, "untouched");
+}
+
+TEST_F(FileOpsTest, OnlyARegularFileIsReadAndNothingElseIsWaitedOn) {
+    TestEnv::NamedPipe pipe(temp_ + "/pipe");
+    ASSERT_TRUE(pipe.Made());
+    const QString socketPath = temp_ + "/socket";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        QString path, why;
+    };
+    for (const Case& c : {Case{temp_ + "/pipe", "is a named pipe (FIFO), not a file"},
+                          Case{"/dev/zero", "is a device, not a file"},
+                          Case{temp_, "is a folder"},
+                          Case{socketPath, "is a socket, not a file"}}) {
+        QByteArray out = "untouched";
+        QString error;
+        EXPECT_FALSE(FileOps::ReadFile(c.path, &out, &error)) << c.path.toStdString();
+        EXPECT_TRUE(error.startsWith(c.path + " " + c.why)) << error.toStdString();
+        EXPECT_EQ(out, "untouched");
+        error.clear();
+        EXPECT_FALSE(FileOps::CopyFile(c.path, temp_ + "/copy", false, &error)) << c.path.toStdString();
+        EXPECT_TRUE(error.contains(c.why)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(temp_ + "/copy"));
+    }
+    ::close(sock);
+    EXPECT_FALSE(pipe.Freed());
 }
 
 TEST_F(FileOpsTest, FailedWriteLeavesTheOldFile) {

@@ -164,6 +164,28 @@ TEST_F(ZipArchiveTest, EmptyOrFailedArchiveLeavesTheOldOneAlone) {
     EXPECT_FALSE(zip.OpenArchive(temp_ + "/missing.zip"));
 }
 
+TEST_F(ZipArchiveTest, AFileSwappedForANamedPipeAfterListingFailsTheArchiveWithoutWaiting) {
+    const QString archive = temp_ + "/keep.zip";
+    ASSERT_TRUE(WriteAll(archive, "the previous backup"));
+    for (const qint64 streamAbove : {qint64(1) << 30, qint64(0)}) {
+        ASSERT_TRUE(WriteAll(temp_ + "/a.vkt", "a"));
+        ZipArchive zip;
+        zip.StreamAbove = streamAbove;
+        ASSERT_TRUE(zip.CreateArchive(archive));
+        zip.BaseFolder = temp_;
+        ASSERT_TRUE(zip.AddFiles(temp_ + "/*.vkt"));
+        ASSERT_TRUE(QFile::remove(temp_ + "/a.vkt"));
+        TestEnv::NamedPipe pipe(temp_ + "/a.vkt");
+        ASSERT_TRUE(pipe.Made());
+        EXPECT_FALSE(zip.CloseArchive());
+        EXPECT_TRUE(zip.Error().contains("a.vkt\" could not be read: it is a named pipe (FIFO), not a file"))
+            << zip.Error().toStdString();
+        EXPECT_FALSE(pipe.Freed()) << "the backup waited on the pipe";
+        EXPECT_EQ(ReadAll(archive), "the previous backup");
+        QFile::remove(temp_ + "/a.vkt");
+    }
+}
+
 TEST_F(ZipArchiveTest, DamagedEntryIsRefusedAndItsFileRemoved) {
     // A stored entry, so one flipped byte in the file is a data byte.
     const QString archive = temp_ + "/bad.zip";

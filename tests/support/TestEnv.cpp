@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sched.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
@@ -16,7 +18,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/DateText.h"
 #include "widgets/Printing.h"
@@ -213,3 +221,59 @@ void QuillonTest::SetUp() {
 }
 
 void QuillonTest::TearDown() { TestEnv::UseLocale(QStringLiteral("en_US")); }
+
+namespace TestEnv {
+
+// A reader that an end of file does not set free (one that opens the pipe
+// again and again) ends the test process after this long.
+constexpr int kStuckSeconds = 20;
+
+struct NamedPipe::Impl {
+    QByteArray path;
+    bool made = false;
+    std::atomic<bool> freed{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread watchdog;
+};
+
+NamedPipe::NamedPipe(const QString& path, int seconds) : d(std::make_unique<Impl>()) {
+    d->path = QFile::encodeName(path);
+    d->made = ::mkfifo(d->path.constData(), 0666) == 0;
+    if (!d->made) return;
+    d->watchdog = std::thread([impl = d.get(), seconds] {
+        std::unique_lock lock(impl->mutex);
+        if (impl->wake.wait_for(lock, std::chrono::seconds(seconds), [impl] { return impl->stop; })) return;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kStuckSeconds);
+        while (!impl->stop) {
+            // Succeeds only while a reader has the pipe open; closed at
+            // once, it hands that reader the end of the file.
+            const int fd = ::open(impl->path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                impl->freed = true;
+                ::close(fd);
+            }
+            if (std::chrono::steady_clock::now() > giveUp) {
+                std::fprintf(stderr, "Still stuck on the named pipe %s: the test is stopped.\n",
+                             impl->path.constData());
+                std::abort();
+            }
+            impl->wake.wait_for(lock, std::chrono::milliseconds(50), [impl] { return impl->stop; });
+        }
+    });
+}
+
+NamedPipe::~NamedPipe() {
+    {
+        const std::lock_guard lock(d->mutex);
+        d->stop = true;
+    }
+    d->wake.notify_all();
+    if (d->watchdog.joinable()) d->watchdog.join();
+}
+
+bool NamedPipe::Made() const { return d->made; }
+bool NamedPipe::Freed() const { return d->freed; }
+
+}  // namespace TestEnv

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/types.h>
 #include <vector>
 
@@ -78,6 +79,25 @@ public:
     AnotherUser& operator=(const AnotherUser&) = delete;
 private:
     bool switched_ = false;
+};
+
+// A named pipe that no program writes: a reader that opens it, or reads
+// it, waits for ever. From `seconds` after it is made, a watchdog opens it
+// for writing now and then and closes it again, so a reader stuck on it
+// goes on and its test fails instead of stopping the whole run; Freed()
+// tells that it had to. A reader still stuck on it twenty seconds later
+// ends the test process, with a message.
+class NamedPipe {
+public:
+    explicit NamedPipe(const QString& path, int seconds = 5);
+    ~NamedPipe();
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+    bool Made() const;
+    bool Freed() const;
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 class GlobalEnvironment : public ::testing::Environment {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/database/DatabaseLocation.h"
@@ -29,13 +30,22 @@ namespace {
 bool Abandoned(const QString& lockFile) {
     for (int look = 0; look < 2; ++look) {
         if (look) QThread::msleep(20);   // its maker may be between the two steps
-        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return false;
         const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         ::close(fd);
         if (!free) return false;
     }
     return true;
+}
+
+// QLockFile reads a lock file it could not create by its name, and would
+// wait for ever on a named pipe planted in its place (or read a device
+// without end): anything there but a regular file is refused first.
+QString LockFileProblem(const QString& lockFile) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(lockFile).constData(), &st) != 0 || S_ISREG(st.st_mode)) return QString();
+    return QStringLiteral("its lock file \"%1\" is %2.").arg(lockFile, FileOps::NotAFile(st.st_mode));
 }
 
 // Detects a change, not an attack, and is compared only within this
@@ -145,6 +155,7 @@ void TaskDatabase::SetLocation(const QString& file, const QString& folder, const
 QString TaskDatabase::LockFilePath(const QString& path) { return Absolute(path) + QStringLiteral(".lock"); }
 
 QString TaskDatabase::LockHolder(const QString& path) {
+    if (!LockFileProblem(LockFilePath(path)).isEmpty()) return QString();
     QLockFile lock(LockFilePath(path));
     qint64 pid = 0;
     QString host, app;
@@ -190,6 +201,7 @@ std::shared_ptr<void> TaskDatabase::LockDatabases(const QStringList& files, cons
 
 TaskDatabase::Result TaskDatabase::TakeLock(const QString& path, Locks& locks) {
     locks = {};
+    if (const QString problem = LockFileProblem(LockFilePath(path)); !problem.isEmpty()) return Result::Fail(problem);
     auto candidate = std::make_unique<QLockFile>(LockFilePath(path));
     // Never stale by age: a copy may keep a database open for weeks. A lock
     // whose process is gone (same machine) is recognised and taken over.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileOps.h"
 #include "platform/Registry.h"
 
 namespace ExcelPath {
@@ -137,8 +138,12 @@ QStringList MimeappsLists() {
 // trimmed, until `entry` asks to stop by returning false.
 void ForEachEntry(const QString& path,
                   const std::function<bool(const QString& group, const QString& key, const QString& value)>& entry) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    // Another program's files: a named pipe planted among them must not
+    // stop the look-up.
+    FileOps::ReadableFile checked;
+    if (!checked.Open(path)) return;
+    QFile f;
+    if (!f.open(checked.Release(), QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) return;
     QTextStream in(&f);
     QString group;
     while (!in.atEnd()) {

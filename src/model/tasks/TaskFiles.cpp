@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <cstring>
 
 #include "model/database/DatabaseLocation.h"
 #include "platform/FileOps.h"
@@ -138,13 +139,15 @@ namespace {
 // Both files hold the same bytes. A file that cannot be read counts as
 // different: the copy then goes under another name, and nothing is lost.
 bool SameBytes(const QString& a, const QString& b) {
-    QFile fa(a), fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-    while (!fa.atEnd()) {
-        const QByteArray chunk = fa.read(1 << 20);
-        if (chunk.isEmpty() || fb.read(chunk.size()) != chunk) return false;
+    FileOps::ReadableFile fa, fb;
+    if (!fa.Open(a) || !fb.Open(b) || fa.Size() != fb.Size()) return false;
+    constexpr qint64 kPiece = qint64(1) << 20;
+    QByteArray pa(kPiece, Qt::Uninitialized), pb(kPiece, Qt::Uninitialized);
+    while (true) {
+        const qint64 ga = fa.Read(pa.data(), kPiece), gb = fb.Read(pb.data(), kPiece);
+        if (ga < 0 || ga != gb || std::memcmp(pa.constData(), pb.constData(), size_t(ga)) != 0) return false;
+        if (ga < kPiece) return true;
     }
-    return fb.atEnd();
 }
 
 // "photo.png" as the n-th file of that name: "photo (n).png".

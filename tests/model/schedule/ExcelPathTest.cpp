@@ -172,6 +172,19 @@ TEST_F(ExcelPathTest, TheDesktopsListsAreReadInTheirOrderOfWeight) {
     EXPECT_EQ(ExcelPath::DesktopFilePath("..-..-x.desktop"), "");
 }
 
+TEST_F(ExcelPathTest, NamedPipesAmongTheDesktopsFilesArePassedOverWithoutWaiting) {
+    const QString xls = "application/vnd.ms-excel";
+    Program(bin_ + "/calc");
+    for (const char* id : {"a.desktop", "c.desktop"}) Desktop(id, "calc %U");
+    File("etc1/mimeapps.list", "[Default Applications]\n" + xls + "=a.desktop;c.desktop\n");
+    QDir().mkpath(root_ + "/config");
+    QFile::remove(root_ + "/data/applications/a.desktop");
+    TestEnv::NamedPipe list(root_ + "/config/mimeapps.list"), desktop(root_ + "/data/applications/a.desktop");
+    ASSERT_TRUE(list.Made() && desktop.Made());
+    EXPECT_EQ(ExcelPath::DefaultDesktopFile(xls), "c.desktop");
+    EXPECT_FALSE(list.Freed() || desktop.Freed()) << "the look-up waited on a pipe";
+}
+
 TEST_F(ExcelPathTest, TheWindowShowsFindsBrowsesAndStoresOnlyOnApply) {
     ExcelPath::Store("/opt/old/calc");
     const QString found = Program(bin_ + "/gnumeric");

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "ui/alerts/Form10.h"
 #include "widgets/Forms.h"
@@ -290,6 +291,56 @@ TEST_F(UtilitiesTest, AnUnreadableSkinLeavesTheLookAndSaysSo) {
     EXPECT_TRUE(form_->styleSheet().isEmpty());
     EXPECT_TRUE(TestEnv::Dialogs().LastMessage().contains("is not a skin file"));
     EXPECT_FALSE(QFile::exists(Skin::CurrentSkinPath()));
+}
+
+// The bytes this process has read from files so far.
+qint64 BytesRead() {
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+// A file of 100 MB that takes no room on the disk.
+bool MakeHugeFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && ::ftruncate(file.handle(), off_t(100) << 20) == 0;
+}
+
+TEST_F(UtilitiesTest, AHugeSkinFileIsNoSkinAndIsNeverReadWhenChosenOrAtStart) {
+    Start();
+    const QString blue = temp_ + "/blue.skn";
+    const QByteArray sheet = "QWidget { background-color: #0000ff; }\n";
+    ASSERT_TRUE(TestEnv::WriteAll(blue, sheet));
+    TestEnv::Dialogs().AnswerOpen(blue);
+    form_->MenuItem("mnuskin")->trigger();
+    ASSERT_EQ(form_->styleSheet(), QString::fromUtf8(sheet));
+
+    const QString huge = temp_ + "/huge.skn";
+    ASSERT_TRUE(MakeHugeFile(huge));
+    const qint64 before = BytesRead();
+    TestEnv::Dialogs().AnswerOpen(huge);
+    form_->MenuItem("mnuskin")->trigger();
+    EXPECT_LT(BytesRead() - before, 10 << 20) << "the file was read";
+    EXPECT_TRUE(TestEnv::Dialogs().LastMessage().startsWith("\"" + huge + "\" is not a skin file."))
+        << TestEnv::Dialogs().LastMessage().toStdString();
+    // The skin in force stays, on the window and for the next ones.
+    EXPECT_EQ(form_->styleSheet(), QString::fromUtf8(sheet));
+    EXPECT_EQ(TestEnv::ReadAll(Skin::CurrentSkinPath()), sheet);
+    Stop();
+
+    // The same file as the current skin is not worn at the next start.
+    ASSERT_TRUE(QFile::remove(Skin::CurrentSkinPath()));
+    ASSERT_TRUE(MakeHugeFile(Skin::CurrentSkinPath()));
+    const qint64 atStart = BytesRead();
+    Start();
+    form_->MenuItem("mnuabout")->trigger();
+    Settle();
+    EXPECT_LT(BytesRead() - atStart, 10 << 20) << "the file was read";
+    EXPECT_TRUE(form_->styleSheet().isEmpty());
+    ASSERT_NE(Forms::Loaded<Form8>(), nullptr);
+    EXPECT_TRUE(Forms::Loaded<Form8>()->styleSheet().isEmpty());
 }
 
 TEST_F(UtilitiesTest, ACurrentSkinThatIsALinkIsNeitherWornNorWrittenThrough) {
