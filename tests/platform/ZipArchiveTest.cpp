@@ -138,23 +138,35 @@ TEST_F(ZipArchiveTest, EmptyOrFailedArchiveLeavesTheOldOneAlone) {
     }
     EXPECT_EQ(ReadAll(archive), "the previous backup");
 
-    // A file that goes away between listing and writing fails the archive,
-    // whether compressed ahead or streamed.
-    for (const qint64 streamAbove : {qint64(1) << 30, qint64(0)}) {
-        ASSERT_TRUE(WriteAll(temp_ + "/a.vkt", "a"));
-        ASSERT_TRUE(WriteAll(temp_ + "/b.vkt", "b"));
-        {
-            ZipArchive zip;
-            zip.StreamAbove = streamAbove;
-            ASSERT_TRUE(zip.CreateArchive(archive));
-            zip.BaseFolder = temp_;
-            ASSERT_TRUE(zip.AddFiles(temp_ + "/*.vkt"));
-            ASSERT_TRUE(QFile::remove(temp_ + "/b.vkt"));
-            EXPECT_FALSE(zip.CloseArchive());
-            EXPECT_TRUE(zip.Error().contains("b.vkt")) << zip.Error().toStdString();
+    // A file that goes away between listing and writing, or is swapped for
+    // a named pipe, fails the archive, whether compressed ahead or streamed,
+    // and the pipe is never waited on.
+    for (const bool swapped : {false, true}) {
+        for (const qint64 streamAbove : {qint64(1) << 30, qint64(0)}) {
+            ASSERT_TRUE(WriteAll(temp_ + "/a.vkt", "a"));
+            ASSERT_TRUE(WriteAll(temp_ + "/b.vkt", "b"));
+            std::unique_ptr<TestEnv::NamedPipe> pipe;
+            {
+                ZipArchive zip;
+                zip.StreamAbove = streamAbove;
+                ASSERT_TRUE(zip.CreateArchive(archive));
+                zip.BaseFolder = temp_;
+                ASSERT_TRUE(zip.AddFiles(temp_ + "/*.vkt"));
+                ASSERT_TRUE(QFile::remove(temp_ + "/b.vkt"));
+                if (swapped) pipe = std::make_unique<TestEnv::NamedPipe>(temp_ + "/b.vkt");
+                EXPECT_FALSE(zip.CloseArchive());
+                EXPECT_TRUE(zip.Error().contains(swapped ? "b.vkt\" could not be read: it is a named pipe (FIFO)"
+                                                         : "b.vkt"))
+                    << zip.Error().toStdString();
+            }
+            if (pipe) {
+                EXPECT_FALSE(pipe->Freed()) << "the backup waited on the pipe";
+                pipe.reset();
+            }
+            QFile::remove(temp_ + "/b.vkt");
+            EXPECT_EQ(ReadAll(archive), "the previous backup");
+            EXPECT_EQ(FilesIn(temp_), QStringList({"a.vkt", "keep.zip"}));
         }
-        EXPECT_EQ(ReadAll(archive), "the previous backup");
-        EXPECT_EQ(FilesIn(temp_), QStringList({"a.vkt", "keep.zip"}));
     }
 
     ZipArchive zip;
@@ -162,28 +174,6 @@ TEST_F(ZipArchiveTest, EmptyOrFailedArchiveLeavesTheOldOneAlone) {
     EXPECT_FALSE(zip.OpenArchive(archive));   // not a zip file
     EXPECT_FALSE(zip.Error().isEmpty());
     EXPECT_FALSE(zip.OpenArchive(temp_ + "/missing.zip"));
-}
-
-TEST_F(ZipArchiveTest, AFileSwappedForANamedPipeAfterListingFailsTheArchiveWithoutWaiting) {
-    const QString archive = temp_ + "/keep.zip";
-    ASSERT_TRUE(WriteAll(archive, "the previous backup"));
-    for (const qint64 streamAbove : {qint64(1) << 30, qint64(0)}) {
-        ASSERT_TRUE(WriteAll(temp_ + "/a.vkt", "a"));
-        ZipArchive zip;
-        zip.StreamAbove = streamAbove;
-        ASSERT_TRUE(zip.CreateArchive(archive));
-        zip.BaseFolder = temp_;
-        ASSERT_TRUE(zip.AddFiles(temp_ + "/*.vkt"));
-        ASSERT_TRUE(QFile::remove(temp_ + "/a.vkt"));
-        TestEnv::NamedPipe pipe(temp_ + "/a.vkt");
-        ASSERT_TRUE(pipe.Made());
-        EXPECT_FALSE(zip.CloseArchive());
-        EXPECT_TRUE(zip.Error().contains("a.vkt\" could not be read: it is a named pipe (FIFO), not a file"))
-            << zip.Error().toStdString();
-        EXPECT_FALSE(pipe.Freed()) << "the backup waited on the pipe";
-        EXPECT_EQ(ReadAll(archive), "the previous backup");
-        QFile::remove(temp_ + "/a.vkt");
-    }
 }
 
 TEST_F(ZipArchiveTest, DamagedEntryIsRefusedAndItsFileRemoved) {
