@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtGui/qguiapplication_platform.h>
 #include <QComboBox>
 #include <QLineEdit>
@@ -537,6 +538,12 @@ protected:
         env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
         env.remove("DBUS_SESSION_BUS_ADDRESS");   // the display's tray, not a desktop's
         env.remove("WAYLAND_DISPLAY");
+        // Under a leak checker, the system's D-Bus library keeps a buffer
+        // that the X11 platform never gives back; ours are still checked.
+        QTemporaryDir leaks;
+        const QString suppressions = leaks.path() + "/lsan.supp";
+        if (TestEnv::WriteAll(suppressions, "leak:libdbus-1.so\n"))
+            env.insert("LSAN_OPTIONS", "suppressions=" + suppressions + ":" + env.value("LSAN_OPTIONS"));
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         QProcess test;
         test.setProcessEnvironment(env);
