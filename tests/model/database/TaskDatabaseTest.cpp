@@ -203,10 +203,20 @@ TEST_F(TaskDatabaseTest, OpeningClearsWhatKilledSavesLeftBesideTheDatabaseAndIts
         ASSERT_TRUE(TestEnv::WriteAll(f, "partial")) << f.toStdString();
         ASSERT_TRUE(f == young || TestEnv::Age(f, 60));
     }
+    {
+        TaskDatabase db;
+        ASSERT_TRUE(db.Open(Path("plant.vkt")));
+        for (const QString& f : stale) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+        EXPECT_TRUE(QFile::exists(young));
+    }
+    // A list folder planted as a link is not cleared through it.
+    const QString elsewhere = Path("elsewhere/.ID-1.mts.Kl6mN2.qtmp");
+    ASSERT_TRUE(QDir().mkpath(Path("elsewhere")) && TestEnv::WriteAll(elsewhere, "theirs") && TestEnv::Age(elsewhere, 60));
+    ASSERT_TRUE(QDir(Path("plant/Materials")).removeRecursively());
+    ASSERT_TRUE(QFile::link(Path("elsewhere"), Path("plant/Materials")));
     TaskDatabase db;
     ASSERT_TRUE(db.Open(Path("plant.vkt")));
-    for (const QString& f : stale) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
-    EXPECT_TRUE(QFile::exists(young));
+    EXPECT_TRUE(QFile::exists(elsewhere));
 }
 
 TEST_F(TaskDatabaseTest, SaveFailuresAreReported) {
