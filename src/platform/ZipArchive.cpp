@@ -496,16 +496,15 @@ bool ZipArchive::CreateArchive(const QString& path) {
 bool ZipArchive::OpenArchive(const QString& path) {
     Discard();
     error_.clear();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        error_ = QStringLiteral("\"%1\" was not found").arg(path);
-        return false;
-    }
-    // Opened on a descriptor checked to be a regular file: an archive
-    // swapped for a named pipe since it was chosen cannot stall the restore.
+    // Opened on a descriptor checked to be a regular file: a named pipe
+    // chosen as an archive, or swapped in since, cannot stall the restore,
+    // and is said to be what it is.
     FileOps::ReadableFile file;
     QString why;
-    if (!file.Open(path, &why)) {
-        error_ = QStringLiteral("\"%1\" cannot be read: %2").arg(path, why);
+    if (path.isEmpty() || !file.Open(path, &why)) {
+        error_ = path.isEmpty() || file.Errno() == ENOENT
+                     ? QStringLiteral("\"%1\" was not found").arg(path)
+                     : QStringLiteral("\"%1\" cannot be read: %2").arg(path, why);
         return false;
     }
     int code = 0;

@@ -174,6 +174,11 @@ TEST_F(ZipArchiveTest, EmptyOrFailedArchiveLeavesTheOldOneAlone) {
     EXPECT_FALSE(zip.OpenArchive(archive));   // not a zip file
     EXPECT_FALSE(zip.Error().isEmpty());
     EXPECT_FALSE(zip.OpenArchive(temp_ + "/missing.zip"));
+    EXPECT_TRUE(zip.Error().contains("was not found")) << zip.Error().toStdString();
+    TestEnv::NamedPipe pipe(temp_ + "/pipe.zip");
+    EXPECT_FALSE(zip.OpenArchive(temp_ + "/pipe.zip"));
+    EXPECT_TRUE(zip.Error().contains("is a named pipe (FIFO), not a file")) << zip.Error().toStdString();
+    EXPECT_FALSE(pipe.Freed()) << "the restore waited on the pipe";
 }
 
 TEST_F(ZipArchiveTest, DamagedEntryIsRefusedAndItsFileRemoved) {
