@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "model/backup/RestoreArchive.h"
 #include "model/database/DatabaseLocation.h"
@@ -132,11 +133,16 @@ QString OpenAtStart(TaskDatabase& db) {
     // No database is open: none is named.
     db.SetLocation(file, QString(), QString());
     if (file.isEmpty()) return QString();
-    if (FileOps::FolderExists(file))
-        return QStringLiteral("The default database \"%1\" is a folder, not a database file.\nNo database is open.")
-            .arg(file);
-    if (!FileOps::FileExists(file))
+    if (!FileOps::FileExists(file)) {
+        // Something else under its name (a folder, a named pipe) is not
+        // "not found": the reason says what it is.
+        FileOps::ReadableFile probe;
+        QString why;
+        if (!probe.Open(file, &why) && probe.Errno() != ENOENT)
+            return QStringLiteral("The default database \"%1\" could not be read: %2\nNo database is open.")
+                .arg(file, why);
         return QStringLiteral("The default database \"%1\" was not found.\nNo database is open.").arg(file);
+    }
     if (opened.inUse)
         return QStringLiteral("The default database \"%1\" was not opened because %2\nNo database is open.")
             .arg(file, opened.reason);

@@ -60,8 +60,9 @@ TEST_F(Form1HostileFiles, AHostileDefaultDatabaseIsRefusedAtEveryStartAndAnother
     EXPECT_EQ(form_->Grid1.Text(1, 1), "ID-1");
 }
 
-// A database another program rewrote with CR LF line ends, or a folder in
-// its place: the start says which, and leaves what it found as it was.
+// A database another program rewrote with CR LF line ends, or a folder or
+// a named pipe in its place: the start says which, and leaves what it found
+// as it was.
 TEST_F(Form1HostileFiles, ADamagedDefaultDatabaseIsToldByItsRealCause) {
     Start();
     const QString path = NewDatabase("plant.vkt", true);
@@ -69,19 +70,27 @@ TEST_F(Form1HostileFiles, ADamagedDefaultDatabaseIsToldByItsRealCause) {
     Stop();
     QByteArray crlf = TestEnv::ReadAll(path);
     crlf.replace("\n", "\r\n");
-    struct Case { QByteArray bytes; const char* said; };
-    for (const Case& c : {Case{crlf, "lines end in CR LF"}, Case{{}, "is a folder"}}) {
+    enum Kind { Text, Folder, Pipe };
+    struct Case { Kind kind; const char* said; };
+    for (const Case& c : {Case{Text, "lines end in CR LF"}, Case{Folder, "is a folder"}, Case{Pipe, "is a named pipe"}}) {
         QFile::remove(path);
-        if (c.bytes.isEmpty()) ASSERT_TRUE(QDir().mkpath(path));
-        else ASSERT_TRUE(TestEnv::WriteAll(path, c.bytes));
+        std::unique_ptr<TestEnv::NamedPipe> pipe;
+        const bool placed = c.kind == Text     ? TestEnv::WriteAll(path, crlf)
+                            : c.kind == Folder ? QDir().mkpath(path)
+                                               : (pipe = std::make_unique<TestEnv::NamedPipe>(path))->Made();
+        ASSERT_TRUE(placed) << c.said;
         TestEnv::Dialogs().Reset();
         Start();
         EXPECT_FALSE(form_->DatabaseOpen());
         ASSERT_EQ(TestEnv::Dialogs().Messages().size(), 1) << c.said;
         EXPECT_TRUE(TestEnv::Dialogs().LastMessage().contains(c.said)) << TestEnv::Dialogs().LastMessage().toStdString();
         Stop();
-        if (c.bytes.isEmpty()) EXPECT_TRUE(QDir(path).isEmpty());
-        else EXPECT_EQ(TestEnv::ReadAll(path), c.bytes);
+        // Left as it was found: the same bytes, the folder empty, the pipe
+        // never waited on.
+        EXPECT_TRUE(c.kind == Text     ? TestEnv::ReadAll(path) == crlf
+                    : c.kind == Folder ? QDir(path).isEmpty() && QDir(path).removeRecursively()
+                                       : !pipe->Freed())
+            << c.said;
     }
 }
 
