@@ -601,7 +601,6 @@ bool ReadableFile::Open(const QString& path, QString* error, Links links) {
     fd_ = OpenRegularFile(QFile::encodeName(path), links, &why, &errno_, &kind, &size_);
     if (fd_ >= 0) return true;
     if (kind == 0) SetError(error, why);
-    else if (S_ISDIR(kind)) SetError(error, QStringLiteral("%1 is a folder").arg(path));
     else SetError(error, QStringLiteral("%1 is %2.").arg(path, NotAFile(kind)));
     return false;
 }

@@ -76,9 +76,8 @@ public:
     ReadableFile(const ReadableFile&) = delete;
     ReadableFile& operator=(const ReadableFile&) = delete;
     // False with the reason: the system's words for a failed open (Errno()
-    // tells it apart, ENOENT for a file that is not there), "<path> is a
-    // folder", or "<path> is " and NotAFile() for anything else but a
-    // regular file.
+    // tells it apart, ENOENT for a file that is not there), or "<path> is "
+    // and NotAFile() for anything but a regular file.
     bool Open(const QString& path, QString* error = nullptr, Links links = Links::Follow);
     int Handle() const { return fd_; }
     int Errno() const { return errno_; }
