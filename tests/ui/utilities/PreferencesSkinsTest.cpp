@@ -360,6 +360,7 @@ TEST_F(UtilitiesTest, ACurrentSkinThatIsALinkIsNeitherWornNorWrittenThrough) {
         << TestEnv::Dialogs().LastMessage().toStdString();
     EXPECT_EQ(TestEnv::ReadAll(theirs), sheet);
     EXPECT_TRUE(QFileInfo(Skin::CurrentSkinPath()).isSymLink());
+    QFile::remove(Skin::CurrentSkinPath());   // the data folder outlives the test
 }
 
 TEST_F(UtilitiesTest, AboutBoxShowsTheVersionAndOpensTheWebPage) {
