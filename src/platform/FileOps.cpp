@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <algorithm>
+#include <limits>
 #include <filesystem>
 #include <system_error>
 
@@ -650,14 +651,8 @@ bool ReadableFile::ReadAll(QByteArray* bytes, qint64 most, QString* error, bool*
 }
 
 bool ReadFile(const QString& path, QByteArray* bytes, QString* error) {
-    QByteArray data;
-    const bool read = ReadFilePieces(path, [&](const char* piece, qint64 size) {
-        // Room for the whole file at once, as far as its size is known.
-        if (data.isEmpty()) data.reserve(qsizetype(std::max(QFileInfo(path).size(), size)));
-        data.append(piece, qsizetype(size));
-    }, error);
-    if (read && bytes) *bytes = std::move(data);
-    return read;
+    ReadableFile file;
+    return file.Open(path, error) && file.ReadAll(bytes, std::numeric_limits<qsizetype>::max() / 2, error);
 }
 
 bool ReadFilePieces(const QString& path, const Piece& piece, QString* error) {
