@@ -138,13 +138,14 @@ QStringList MimeappsLists() {
 // trimmed, until `entry` asks to stop by returning false.
 void ForEachEntry(const QString& path,
                   const std::function<bool(const QString& group, const QString& key, const QString& value)>& entry) {
-    // Another program's files: a named pipe planted among them must not
-    // stop the look-up.
+    // Another program's files, a few kilobytes each: a named pipe planted
+    // among them, or a file far larger than any such list, must not stop
+    // the look-up or fill memory.
+    constexpr qint64 kMostBytes = qint64(1) << 20;
     FileOps::ReadableFile checked;
-    if (!checked.Open(path)) return;
-    QFile f;
-    if (!f.open(checked.Release(), QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) return;
-    QTextStream in(&f);
+    QByteArray bytes;
+    if (!checked.Open(path) || !checked.ReadAll(&bytes, kMostBytes)) return;
+    QTextStream in(bytes);
     QString group;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
