@@ -231,7 +231,7 @@ TEST_F(Form1NamedPipes, OpeningANamedPipeAsADatabaseSaysSoAndKeepsTheOpenOne) {
     TestEnv::NamedPipe pipe(temp_ + "/other.vkt");
     ASSERT_TRUE(pipe.Made());
     TestEnv::Dialogs().AnswerOpen(temp_ + "/other.vkt");
-    form_->mnuopend_Click();
+    ClickToolButton("Open");
     EXPECT_EQ(TestEnv::Dialogs().LastMessage(), "The database \"" + temp_ + "/other.vkt\" could not be opened: " +
                                                     temp_ + "/other.vkt is a named pipe (FIFO), not a file.");
     EXPECT_EQ(form_->DatabaseFile(), open);
