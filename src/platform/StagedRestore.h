@@ -83,7 +83,8 @@ private:
 
 // Finishes (or, where it was being undone, undoes) every restore that was
 // interrupted in `folder`, and removes our leftovers there: staging folders
-// no process holds, and temporaries of archives whose writers were killed.
+// no process holds, and the temporaries of archives whose writers were
+// killed (those Quillon names as its own).
 // Returns what the user is to be told, one message per interrupted restore,
 // notes of restores whose processes were killed before they told included.
 // With `keep`, the notes of what is said stay until it lets them go (after

@@ -126,10 +126,9 @@ public:
     bool DiskFull() const { return diskFull_; }
 
     // Removes from `folder` the temporaries of archives whose writers were
-    // killed: ours, and the "<name>.zip.XXXXXX" files older versions left
-    // (nothing in them, or the start of a zip archive that never got its
-    // end, not written to for a minute). Files another process is writing,
-    // and whole archives whatever their names, are left alone.
+    // killed, those named as Quillon names its own (".<name>.XXXXXX.qtmp")
+    // and no writer holds. Every other file is left alone, however it is
+    // named.
     static void RemoveLeftovers(const QString& folder);
 
 private:

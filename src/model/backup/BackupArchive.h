@@ -46,8 +46,8 @@ QString RefusedTarget(const QString& archivePath, const QString& databaseFolder,
 // folder, or by their full path with `fullPaths`. The archive itself is
 // never added to itself, and a refused target is not touched. A restore
 // that was interrupted in the database folder is put right first (`held`:
-// the databases this copy has open); leftovers there and beside the archive
-// are removed.
+// the databases this copy has open); Quillon's own leftovers there and beside
+// the archive are removed.
 Result Run(const QString& archivePath, const QString& databaseFolder, const QString& databaseName,
            bool fullPaths, ZipProgress* progress = nullptr, const QStringList& held = {});
 

@@ -575,22 +575,23 @@ TEST_F(BackupRestoreTest, ARestoreOverADatabaseAnotherCopyHoldsIsRefused) {
     ASSERT_TRUE(holder.waitForFinished(20000));
 }
 
-TEST_F(BackupRestoreTest, LeftoversGoAtTheNextBackupRestoreOrOpen) {
+TEST_F(BackupRestoreTest, OnlyQuillonsOwnLeftoversGoAtTheNextBackupRestoreOrOpen) {
     MakeDatabaseFolder();
     const QString archive = temp_ + "/backup.zip";
     ASSERT_TRUE(BackupArchive::Run(archive, db_, "plant", false).ok);
     const pid_t dead = TestEnv::DeadPid();
+    const QByteArray whole = TestEnv::ReadAll(archive);
+    // Quillon's own temporary, its writer killed, goes. The user's files
+    // named as other programs name their temporaries (an empty one, a cut
+    // download without its end record), untouched for minutes, stay.
     const struct {
         const char* name;
         QByteArray bytes;
-        int age;   // seconds since it was written to
         bool stays;
     } leftovers[] = {
-        {".backup.zip.Ab3dE9.qtmp", "PK\x03\x04 half an archive", 60, false},
-        {"nightly.zip.Zx81Qa", "PK\x03\x04 half an archive", 120, false},   // as older versions named them
-        {"weekly.zip.Zx81Qb", "PK\x03\x04 half an archive", 0, true},       // a backup writing it now
-        {"report.zip.draft1", "the user's own", 120, true},
-        {"plant.zip.backup", TestEnv::ReadAll(archive), 120, true},        // a whole archive the user renamed
+        {".backup.zip.Ab3dE9.qtmp", whole.left(whole.size() / 2), false},
+        {"plant.zip.ab12CD", "", true},
+        {"nightly.zip.Zx81Qa", whole.left(whole.size() / 2), true},
     };
     for (const char* trigger : {"backup", "restore", "open"}) {
         SCOPED_TRACE(trigger);
@@ -599,15 +600,19 @@ TEST_F(BackupRestoreTest, LeftoversGoAtTheNextBackupRestoreOrOpen) {
         const QString killedRestore = folder + QStringLiteral(".quillon-restore-%1-aBcDeF").arg(dead);
         WriteAll(killedRestore + "/new/plant.vkt", "half a restore");
         for (const auto& l : leftovers) {
-            WriteAll(folder + l.name, l.bytes);
-            if (l.age) TestEnv::Age(folder + l.name, l.age);
+            ASSERT_TRUE(WriteAll(folder + l.name, l.bytes) && TestEnv::Age(folder + l.name, 120));
         }
         const QByteArray how(trigger);
         ASSERT_TRUE(how == "backup"    ? BackupArchive::Run(folder + "b.zip", folder, "plant", false).ok
                     : how == "restore" ? RestoreArchive::Restore(archive, folder).ok
                                        : bool(TaskDatabase().Open(folder + "plant.vkt")));
         EXPECT_FALSE(QFileInfo::exists(killedRestore));
-        for (const auto& l : leftovers) EXPECT_EQ(QFileInfo::exists(folder + l.name), l.stays) << l.name;
+        for (const auto& l : leftovers) {
+            EXPECT_EQ(QFileInfo::exists(folder + l.name), l.stays) << l.name;
+            if (l.stays) {
+                EXPECT_EQ(TestEnv::ReadAll(folder + l.name), l.bytes) << l.name;
+            }
+        }
     }
 }
 
