@@ -501,9 +501,11 @@ bool ZipArchive::OpenArchive(const QString& path) {
     FileOps::ReadableFile file;
     QString why;
     if (path.isEmpty() || !file.Open(path, &why)) {
-        error_ = path.isEmpty() || file.Errno() == ENOENT
-                     ? QStringLiteral("\"%1\" was not found").arg(path)
-                     : QStringLiteral("\"%1\" cannot be read: %2").arg(path, why);
+        // A file that is none is named by the reason itself ("<path> is a
+        // named pipe (FIFO), not a file.").
+        error_ = path.isEmpty() || file.Errno() == ENOENT ? QStringLiteral("\"%1\" was not found").arg(path)
+                 : file.Errno() == 0                      ? why
+                                                          : QStringLiteral("\"%1\" cannot be read: %2").arg(path, why);
         return false;
     }
     int code = 0;

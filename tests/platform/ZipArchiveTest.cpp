@@ -177,7 +177,7 @@ TEST_F(ZipArchiveTest, EmptyOrFailedArchiveLeavesTheOldOneAlone) {
     EXPECT_TRUE(zip.Error().contains("was not found")) << zip.Error().toStdString();
     TestEnv::NamedPipe pipe(temp_ + "/pipe.zip");
     EXPECT_FALSE(zip.OpenArchive(temp_ + "/pipe.zip"));
-    EXPECT_TRUE(zip.Error().contains("is a named pipe (FIFO), not a file")) << zip.Error().toStdString();
+    EXPECT_EQ(zip.Error(), temp_ + "/pipe.zip is a named pipe (FIFO), not a file.");   // the pipe named once
     EXPECT_FALSE(pipe.Freed()) << "the restore waited on the pipe";
 }
 

@@ -110,7 +110,7 @@ Result Run(const QString& archivePath, const QString& databaseFolder, const QStr
     ZipArchive zip;
     zip.Progress = progress;
     if (!zip.CreateArchive(archivePath)) {
-        result.message = QStringLiteral("The backup file could not be created: %1.").arg(zip.Error());
+        result.message = RestoreArchive::Sentence(QStringLiteral("The backup file could not be created: %1").arg(zip.Error()));
         return result;
     }
     zip.UseFullPaths = fullPaths;
@@ -125,7 +125,7 @@ Result Run(const QString& archivePath, const QString& databaseFolder, const QStr
     };
     for (const Pattern& p : Patterns(databaseFolder, databaseName)) {
         if (!zip.AddFiles(p.pattern, p.recursive)) {
-            result.message = QStringLiteral("The backup failed: %1.").arg(zip.Error());
+            result.message = RestoreArchive::Sentence(QStringLiteral("The backup failed: %1").arg(zip.Error()));
             return result;
         }
     }
@@ -139,7 +139,7 @@ Result Run(const QString& archivePath, const QString& databaseFolder, const QStr
     if (!zip.CloseArchive()) {
         result.message = zip.DiskFull()
                              ? QStringLiteral("The disk is full. The backup file \"%1\" could not be written.").arg(archivePath)
-                             : QStringLiteral("The backup failed: %1.").arg(zip.Error());
+                             : RestoreArchive::Sentence(QStringLiteral("The backup failed: %1").arg(zip.Error()));
         if (QFileInfo::exists(archivePath)) result.message += QStringLiteral("\n\"%1\" was not changed.").arg(archivePath);
         return result;
     }

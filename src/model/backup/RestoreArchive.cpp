@@ -138,7 +138,7 @@ Plan Prepare(const QString& archivePath, const QString& targetFolder, bool fullP
     }
     ZipArchive zip;
     if (!zip.OpenArchive(archivePath)) {
-        plan.error = QStringLiteral("The backup file cannot be restored: %1.").arg(zip.Error());
+        plan.error = Sentence(QStringLiteral("The backup file cannot be restored: %1").arg(zip.Error()));
         return plan;
     }
     const int n = zip.EntryCount();
@@ -188,6 +188,8 @@ Plan Prepare(const QString& archivePath, const QString& targetFolder, bool fullP
     }
     return plan;
 }
+
+QString Sentence(const QString& text) { return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.'); }
 
 QString RefusedMessage(const Plan& plan) {
     return QStringLiteral("The backup file \"%1\" holds entries that cannot be restored safely:\n\n%2\n\nNothing was restored.")
@@ -319,7 +321,7 @@ Result Run(const Plan& plan, ZipProgress* progress, int threads) {
 
     std::unique_ptr<StagedRestore::Transaction> transaction = StagedRestore::Transaction::Begin(existing, &why);
     if (!transaction) {
-        result.message = NothingRestored(QStringLiteral("The restore folder %1.").arg(why));
+        result.message = NothingRestored(Sentence(QStringLiteral("The restore folder %1").arg(why)));
         return result;
     }
     const QString stageRoot = relativeRoot == QLatin1String(".") ? transaction->NewFolder()
@@ -387,7 +389,7 @@ Result Run(const Plan& plan, ZipProgress* progress, int threads) {
     if (failed) {
         result.message = NothingRestored(
             diskFull ? QStringLiteral("The disk is full. The backup file \"%1\" could not be restored into \"%2\".").arg(plan.archive, plan.root)
-                     : QStringLiteral("The backup file \"%1\" could not be restored: %2.").arg(plan.archive, firstError));
+                     : Sentence(QStringLiteral("The backup file \"%1\" could not be restored: %2").arg(plan.archive, firstError)));
         return result;
     }
 

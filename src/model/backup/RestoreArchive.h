@@ -99,6 +99,11 @@ Result Restore(const QString& archivePath, const QString& targetFolder, ZipProgr
 // The message that names refused entries (at most a screenful of them).
 QString RefusedMessage(const Plan& plan);
 
+// A message that ends with a reason, ended by one full stop: the reason may
+// carry its own ("… is a named pipe (FIFO), not a file.", "The disk is
+// full.") or not ("Permission denied").
+QString Sentence(const QString& text);
+
 // True when the grid holds the same cells as the grid file at `path`, so a
 // reload from the file loses nothing.
 bool GridMatchesFile(const Grid& grid, const QString& path);

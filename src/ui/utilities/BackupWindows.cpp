@@ -50,7 +50,9 @@ void ListArchive(const QString& path, QTreeWidget* lv, const QString& title) {
     const bool ok = BackupArchive::List(path, &entries, &error);
     ArchiveListing::Fill(lv, entries);
     QApplication::restoreOverrideCursor();
-    if (!ok) MsgBox(QStringLiteral("The contents of \"%1\" cannot be listed: %2.").arg(path, error), vb::vbExclamation, title);
+    if (!ok)
+        MsgBox(RestoreArchive::Sentence(QStringLiteral("The contents of \"%1\" cannot be listed: %2").arg(path, error)),
+               vb::vbExclamation, title);
 }
 
 QString WithZipSuffix(const QString& path) {

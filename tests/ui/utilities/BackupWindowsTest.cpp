@@ -15,8 +15,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <sys/stat.h>
 
+#include "platform/FileOps.h"
 #include "platform/Help.h"
 #include "ui/utilities/ArchiveJob.h"
 #include "support/ScriptedDialogs.h"
@@ -431,4 +433,71 @@ TEST_F(BackupWindowsTest, ARefusalNamesTheFileAndShowsOverTheBackupWindowRatherT
     EXPECT_FALSE(done.last().at(0).toBool());
     EXPECT_TRUE(TestEnv::Dialogs().LastMessage().contains(db_ + "plant.vkt")) << TestEnv::Dialogs().LastMessage().toStdString();
     EXPECT_EQ(boxParent, w.get());
+}
+
+// A reason that ends a sentence of its own ("… not a file.", "… in the
+// link's place.") ends the message the user reads with one full stop.
+TEST_F(BackupWindowsTest, AMessageEndingWithAReasonEndsWithOneFullStop) {
+    const QString archive = temp_ + "/b.zip", pipe = temp_ + "/pipe.zip", target = temp_ + "/target";
+    ASSERT_TRUE(BackupArchive::Run(archive, db_, "plant", false).ok);
+    QDir().mkpath(target);
+    QDir().mkpath(temp_ + "/elsewhere");
+    ASSERT_TRUE(QFile::link(temp_ + "/elsewhere", db_ + "Out"));
+    const QString notAFile = " is a named pipe (FIFO), not a file.";
+    std::unique_ptr<TestEnv::NamedPipe> named;
+    const auto restore = [&](const QString& chosen, bool swapOnceLookedAt) {
+        auto w = Open<frmZip>();
+        w->BeforeRestore = [&](const QStringList&) {
+            if (swapOnceLookedAt) {
+                QFile::remove(archive);
+                named = std::make_unique<TestEnv::NamedPipe>(archive);
+            }
+            return true;
+        };
+        QSignalSpy finished(w.get(), &frmZip::RestoreFinished);
+        TestEnv::Dialogs().AnswerOpen(chosen);
+        Click(w->Command1);
+        QTest::keyClicks(w->Text2, target);
+        Click(w->Command7);
+        if (w->Working()) {
+            EXPECT_TRUE(finished.wait(20000));
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> steps;
+        QStringList said;
+    } cases[] = {
+        {"a named pipe chosen to restore",
+         [&] {
+             named = std::make_unique<TestEnv::NamedPipe>(pipe);
+             restore(pipe, false);
+         },
+         {"The contents of \"" + pipe + "\" cannot be listed: " + pipe + notAFile,
+          "The backup file cannot be restored: " + pipe + notAFile}},
+        {"the archive swapped for a named pipe once the restore has looked at it",
+         [&] { restore(archive, true); },
+         {"The backup file \"" + archive + "\" could not be restored: " + archive + notAFile + "\nNothing was restored."}},
+        {"a backup into a folder the database folder links to",
+         [&] {
+             FileOps::GuardedFolder guard(db_);
+             auto w = OpenBackup();
+             QSignalSpy done(w.get(), &Form23::BackupFinished);
+             QTest::keyClicks(w->Text1, db_ + "Out/b.zip");
+             Click(w->Command5);
+             ASSERT_TRUE(done.wait(20000));
+         },
+         {"The backup failed: \"" + db_ + "Out\" is a link. Quillon does not read or write its files through links; "
+                                          "put the file or folder itself in the link's place."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEnv::Dialogs().Reset();
+        c.steps();
+        EXPECT_EQ(TestEnv::Dialogs().Messages(), c.said);
+        if (named) {
+            EXPECT_FALSE(named->Freed()) << "the restore waited on the pipe";
+        }
+        named.reset();
+    }
 }
