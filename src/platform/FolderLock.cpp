@@ -77,14 +77,47 @@ bool LockWithin(int fd, int waitMs) {
 
 }  // namespace
 
-FolderLock::FolderLock(const QString& folder, int waitMs) {
+namespace {
+
+// The owner's lock file in `folder`, made if it is not there; -1 when the
+// name holds anything else (a link, a pipe, another user's file).
+int OpenOwnFile(const QString& folder, const QString& name) {
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+FolderLock::FolderLock(const QString& folder, int waitMs, const QString& ownFile) {
+    if (!ownFile.isEmpty()) ownFd_ = OpenOwnFile(folder, ownFile);
+    if (ownFd_ >= 0) {
+        held_ = LockWithin(ownFd_, waitMs);
+        timedOut_ = !held_;
+        if (!held_) return;
+    }
     fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
+    if (ownFd_ >= 0) {
+        if (!LockWithin(fd_, kOlderCopyWaitMs)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        return;
+    }
     held_ = LockWithin(fd_, waitMs);
+    timedOut_ = !held_;
 }
 
 FolderLock::~FolderLock() {
     if (fd_ >= 0) ::close(fd_);   // closing releases the lock
+    if (ownFd_ >= 0) ::close(ownFd_);
 }
 
 QString FolderLock::FolderOf(const QString& filePath) {
@@ -96,7 +129,7 @@ namespace {
 // The file opened for its lock, or -1; `busy` when another holds it.
 int OpenLocked(const QString& path, bool& busy, quint64& device, quint64& inode) {
     busy = false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -216,8 +216,9 @@ bool IniDocument::Load(const QString& path, QString* error) {
     return true;
 }
 
-bool IniDocument::Update(const QString& path, const Change& change, QString* error, FileOps::Access access) {
-    FolderLock lock(FolderLock::FolderOf(path));
+bool IniDocument::Update(const QString& path, const Change& change, QString* error, FileOps::Access access,
+                         const QString& lockFile) {
+    FolderLock lock(FolderLock::FolderOf(path), FolderLock::kWaitMs, lockFile);
     if (lock.TimedOut()) {
         if (error) *error = QStringLiteral("%1 is being changed by another program. Please try again.").arg(path);
         return false;
@@ -472,14 +473,18 @@ bool IniDocument::RemoveEntries(const QString& section, const std::function<bool
     const int s = FindSection(section);
     if (s < 0) return false;
     const int end = SectionEnd(s);
+    // Asked first, moved after: a removal that removes nothing leaves the
+    // document as it was.
+    std::vector<bool> gone(lines_.size(), false);
+    bool any = false;
+    for (int i = s + 1; i < end; ++i)
+        if (lines_[size_t(i)].kind == Line::Entry && remove(EntryOf(lines_[size_t(i)]).first))
+            gone[size_t(i)] = any = true;
+    if (!any) return false;
     std::vector<Line> kept;
     kept.reserve(lines_.size());
-    for (int i = 0; i < int(lines_.size()); ++i) {
-        const bool gone = i > s && i < end && lines_[size_t(i)].kind == Line::Entry &&
-                          remove(EntryOf(lines_[size_t(i)]).first);
-        if (!gone) kept.push_back(std::move(lines_[size_t(i)]));
-    }
-    if (kept.size() == lines_.size()) return false;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (!gone[i]) kept.push_back(std::move(lines_[i]));
     lines_ = std::move(kept);
     LinesMoved();
     return true;

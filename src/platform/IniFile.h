@@ -35,10 +35,11 @@ public:
     // so two programs changing one file never lose each other's change.
     // `change` sets `changed` when there is something to write; returning
     // false from it stops without writing. A file that cannot be read is
-    // never written.
+    // never written. `lockFile` names the owner's lock file in a folder kept
+    // for its owner alone, taken instead of the folder's lock (FolderLock).
     using Change = std::function<bool(IniDocument&, bool& changed)>;
     static bool Update(const QString& path, const Change& change, QString* error = nullptr,
-                       FileOps::Access access = FileOps::Access::Shared);
+                       FileOps::Access access = FileOps::Access::Shared, const QString& lockFile = QString());
     // Larger files are refused: a list or settings file is a few kilobytes
     // (a full list of 32,767 long names about two megabytes), and every line
     // read costs memory, so a huge damaged file could exhaust it.

@@ -18,6 +18,9 @@
 namespace {
 
 const QString kCurrentUser = QStringLiteral("HKEY_CURRENT_USER");
+// Every write takes its turn on this file in the config folder. In lower
+// case and without ".ini", it is never the file of a settings root.
+const QString kLockFile = QStringLiteral(".quillon-settings.lock");
 
 // The file of one root key; "" for a root that is not a plain name, so no
 // root text can point outside the config folder.
@@ -192,8 +195,10 @@ void SetError(QString* error, const QString& text) {
 // A write locks the settings folder, so a folder other users can open is a
 // lock any of them can hold, stopping every save. It is made for its owner
 // alone, and one an earlier version made open to others is closed when its
-// owner writes to it; a folder of another user's is left as it is. (The
-// lock stays on the folder, where every running copy, old or new, takes it.)
+// owner writes to it; a folder of another user's is left as it is. (One who
+// opened the folder before it was closed keeps it open: the turn is taken
+// on a lock file inside, and the folder's own lock, which earlier versions
+// take, only when it can be had within a moment.)
 bool MakeOwnFolder(const QString& folder) {
     if (!QDir().mkpath(QFileInfo(folder).absolutePath())) return false;
     const QByteArray path = QFile::encodeName(folder);
@@ -227,7 +232,7 @@ bool Modify(const QString& root, Change change, QString* error = nullptr) {
     const QString folder = RegistryStore::ConfigFolder();
     if (!MakeOwnFolder(folder)) return fail(QStringLiteral("The settings folder \"%1\" could not be made.").arg(folder));
     QString why;
-    const bool written = IniDocument::Update(file, change, &why, FileOps::Access::OwnerOnly);
+    const bool written = IniDocument::Update(file, change, &why, FileOps::Access::OwnerOnly, kLockFile);
     {
         // A file replaced twice within the clock's resolution may come back
         // with the inode, size and time of one read before: what this

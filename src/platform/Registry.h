@@ -2,7 +2,7 @@
 // The settings store that stands in for the Windows registry. Each root key
 // ("HKEY_CURRENT_USER", ...) is one INI-style file in the Quillon config
 // folder ($XDG_CONFIG_HOME/Quillon, or $QUILLON_CONFIG_DIR when set, kept
-// for its owner alone, as every write locks it); a key
+// for its owner alone, with the lock file every write takes its turn on); a key
 // path is a section, a value name a key. Names compare without regard to
 // case; an absent value reads as empty text; every change is written at once
 // through a temporary file. A damaged file is read as far as it goes.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTabWidget>
 #include <QTest>
@@ -88,39 +89,58 @@ TEST_F(Form1SettingsWrites, AStartUpThatCannotWriteItsSettingsSaysSoOverTheWindo
 
 // Another local user who could open the settings folder could hold the lock
 // every settings save takes, and no setting could be saved. The folder is
-// the user's alone, also one an earlier version left open to others.
+// the user's alone, also one an earlier version left open to others, and
+// one the other user opened while it was still open and locks later.
 TEST_F(Form1SettingsWrites, AnotherUserCannotHoldTheSettingsFolderAgainstASave) {
     const QString folder = RegistryStore::ConfigFolder();
-    for (const bool earlier : {false, true}) {
-        SCOPED_TRACE(earlier ? "a folder an earlier version left open" : "a new folder");
+    enum Case { kNew, kEarlier, kOpenedBefore };
+    for (const Case c : {kNew, kEarlier, kOpenedBefore}) {
+        SCOPED_TRACE(c == kNew       ? "a new folder"
+                     : c == kEarlier ? "a folder an earlier version left open"
+                                     : "a folder the other user opened while it was open");
         TestEnv::ClearRegistry();
-        if (earlier) {
+        if (c != kNew) {
             Settings::Set("Dates", "To", "14");
             ::chmod(QFile::encodeName(folder).constData(), 0755);
         }
-        Start();
-        TestEnv::Dialogs().Reset();
-        form_->MenuItem("mnuaon")->trigger();
-        // The other user tries to take the folder's lock and keeps it while
-        // the user switches alerts off.
-        std::atomic<int> held{-1};
-        std::atomic<bool> release{false};
+        // The other user opens the folder when told, then tries to take its
+        // lock and keeps it while the user switches alerts off.
+        std::atomic<int> opened{-1}, held{-1};
+        std::atomic<bool> open{false}, lock{false}, release{false};
+        const auto until = [](const std::function<bool()>& done) {
+            for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
         std::thread other([&] {
             TestEnv::AnotherUser nobody(temp_);
+            until([&] { return bool(open); });
             const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+            opened = fd >= 0;
+            until([&] { return bool(lock); });
             held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             for (int i = 0; i < 3000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (fd >= 0) ::close(fd);
         });
-        for (int i = 0; i < 10000 && held < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (c == kOpenedBefore) {
+            open = true;
+            until([&] { return opened >= 0; });
+        }
+        Start();
+        TestEnv::Dialogs().Reset();
+        form_->MenuItem("mnuaon")->trigger();
+        open = lock = true;
+        until([&] { return held >= 0; });
+        QElapsedTimer clock;
+        clock.start();
         form_->MenuItem("mnuoff")->trigger();
+        const qint64 took = clock.elapsed();
         release = true;
         other.join();
-        EXPECT_EQ(held, 0);
+        EXPECT_EQ(held, c == kOpenedBefore ? 1 : 0);
+        EXPECT_LT(took, 800);
         EXPECT_EQ(TestEnv::Dialogs().Messages(), QStringList());
         EXPECT_EQ(Settings::Get("Settings", "Alert"), "0");
         EXPECT_EQ(TestEnv::Mode(folder), 0700u);
-        if (earlier) {
+        if (c != kNew) {
             EXPECT_EQ(Settings::Get("Dates", "To"), "14");
         }
         Stop();

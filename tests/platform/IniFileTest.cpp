@@ -213,6 +213,15 @@ TEST_F(IniFileTest, RemoveSectionTakesOnlyTheCopyOfADuplicatedSectionThatIsRead)
     EXPECT_EQ(doc.Entries("A"), Entries({{"z", "3"}}));
 }
 
+TEST_F(IniFileTest, ARemovalThatRemovesNothingLeavesTheDocumentAsItWas) {
+    IniDocument doc;
+    doc.Parse("[A]\nx=1\n[B]\ny=2\n[C]\nz=3\n");
+    doc.SetValue("A", "x", "changed");
+    EXPECT_FALSE(doc.RemoveEntries("B", [](const QString&) { return false; }));
+    doc.SetValue("B", "y", "4");
+    EXPECT_EQ(doc.ToBytes(), "[A]\nx=changed\n[B]\ny=4\n[C]\nz=3\n");
+}
+
 TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole) {
     const QByteArray old = "[Employees]\nBob=255\n";
     WriteAll(Path(), old);

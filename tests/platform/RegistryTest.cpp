@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -108,7 +113,7 @@ TEST_F(RegistryTest, EveryWriteIsOnDiskAtOnceAndLeavesNoTemporaryFiles) {
     ASSERT_TRUE(writer.DeleteValue("To"));
     EXPECT_EQ(reader.GetValue("To"), "");
     EXPECT_EQ(QDir(RegistryStore::ConfigFolder()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({"HKEY_CURRENT_USER.ini"}));
+              QStringList({".quillon-settings.lock", "HKEY_CURRENT_USER.ini"}));
 }
 
 TEST_F(RegistryTest, AnyTextRoundTrips) {
@@ -273,4 +278,49 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNoValue) {
     for (auto& t : writers) t.join();
     for (int w = 0; w < 4; ++w)
         for (int i = 0; i < 8; ++i) EXPECT_EQ(Settings::Get("Settings", QString("w%1_%2").arg(w).arg(i)), "x");
+}
+
+TEST_F(RegistryTest, AWriteWaitsItsTurnOnTheLockFileAndOnlyAMomentOnTheFolder) {
+    ASSERT_TRUE(Settings::Set("Settings", "Alert", "1"));
+    const QString folder = RegistryStore::ConfigFolder();
+    const struct {
+        const char* what;
+        QString locked;
+        int holdMs;   // -1: until the write is done
+        int atLeastMs, underMs;
+    } cases[] = {
+        // Another copy is writing: the write waits for it.
+        {"the lock file", folder + "/.quillon-settings.lock", 400, 380, 5000},
+        // An earlier version is writing: it locks only the folder.
+        {"the folder, a moment", folder, 100, 90, 5000},
+        // Another user who opened the folder long ago holds its lock.
+        {"the folder, for ever", folder, -1, 0, 1000},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<int> held{-1};
+        std::atomic<bool> done{false};
+        std::thread holder([&] {
+            const int fd = ::open(QFile::encodeName(c.locked).constData(), O_RDONLY);
+            held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+            QElapsedTimer clock;
+            clock.start();
+            while (!done && (c.holdMs < 0 || clock.elapsed() < c.holdMs))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ::close(fd);
+        });
+        while (held < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QElapsedTimer clock;
+        clock.start();
+        const QString value = QString::number(++n);
+        EXPECT_TRUE(Settings::Set("Settings", "Alert", value));
+        const qint64 took = clock.elapsed();
+        done = true;
+        holder.join();
+        EXPECT_EQ(held, 1);
+        EXPECT_GE(took, c.atLeastMs);
+        EXPECT_LT(took, c.underMs);
+        EXPECT_EQ(Settings::Get("Settings", "Alert"), value);
+    }
 }
