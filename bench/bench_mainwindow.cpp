@@ -38,12 +38,25 @@ BENCHMARK(BM_DateWindow)->Arg(100000)->Unit(benchmark::kMillisecond);
 // From the creation of the main window to the window shown, with a
 // 100,000- and a 1,000,000-task default database (start-up reads it,
 // filters, marks past due, recounts and records the spreadsheet program).
-// The database is written once, before the timed runs.
-static void BM_StartupShown(benchmark::State& state) {
+// The database is written once, before the timed runs. `withLists`: every
+// task has an item and a material list beside it, as in daily use.
+static void StartupShown(benchmark::State& state, bool withLists) {
     QTemporaryDir dir;
     qputenv("QUILLON_CONFIG_DIR", (dir.path() + "/config").toUtf8());
     const QString path = dir.path() + "/big.vkt";
-    if (!BenchData::TaskGrid(int(state.range(0))).SaveFile(path)) state.SkipWithError("database not written");
+    const int tasks = int(state.range(0));
+    if (!BenchData::TaskGrid(tasks).SaveFile(path)) state.SkipWithError("database not written");
+    if (withLists) {
+        for (const char* sub : {"Tasks", "Materials"}) {
+            const QString folder = dir.path() + "/big/" + sub;
+            QDir().mkpath(folder);
+            const QString suffix = sub[0] == 'T' ? ".tsk" : ".mts";
+            for (int i = 1; i <= tasks; ++i) {
+                QFile f(folder + QStringLiteral("/ID-%1").arg(i) + suffix);
+                if (!f.open(QIODevice::WriteOnly)) state.SkipWithError("list not written");
+            }
+        }
+    }
     Settings::Set("Settings", "Default", path);
     Settings::Set("Settings", "Path", dir.path() + "/");
     Settings::Set("Settings", "FileTitle", "big");
@@ -61,7 +74,12 @@ static void BM_StartupShown(benchmark::State& state) {
     }
     qunsetenv("QUILLON_CONFIG_DIR");
 }
+
+static void BM_StartupShown(benchmark::State& state) { StartupShown(state, false); }
 BENCHMARK(BM_StartupShown)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_StartupShownWithLists(benchmark::State& state) { StartupShown(state, true); }
+BENCHMARK(BM_StartupShownWithLists)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Generate through the main window as the user starts it: the "Auto
 // Generate Selected Task" window's Generate, 1,000 weekly occurrences of a

@@ -7,10 +7,11 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <algorithm>
 #include <limits>
-#include <filesystem>
-#include <system_error>
+#include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -24,11 +25,7 @@
 #include <linux/magic.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-fs::path ToPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
 void SetError(QString* error, const QString& text) {
     if (error) *error = text;
@@ -73,8 +70,9 @@ bool IsAnyTemporary(const QByteArray& entry) {
 }
 
 template <class Matches>
-void RemoveStaleTemporariesNow(const QByteArray& folder, Matches matches, size_t& entries) {
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void RemoveStaleTemporariesNow(int folderFd, Matches matches, size_t& entries) {
+    // A descriptor of its own to list from: closedir closes it.
+    const int dirFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return;
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
@@ -95,7 +93,11 @@ void RemoveStaleTemporariesNow(const QByteArray& folder, Matches matches, size_t
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) stale = age >= kUnlockedAgeSeconds;
             else if (errno != EWOULDBLOCK) stale = age >= kAnyAgeSeconds;
         }
-        if (stale) ::unlinkat(dirFd, e->d_name, 0);
+        // Only the file looked at: one put in its place since is not ours.
+        struct stat there {};
+        if (stale && ::fstatat(dirFd, e->d_name, &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == st.st_dev &&
+            there.st_ino == st.st_ino)
+            ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);   // after the unlink, so no writer can take it in between
     }
     ::closedir(dir);
@@ -118,7 +120,7 @@ LargeFolders& Large() {
     return large;
 }
 
-void RemoveStaleTemporaries(const QByteArray& folder, const QByteArray& name) {
+void RemoveStaleTemporaries(int folderFd, const QByteArray& folder, const QByteArray& name) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     {
         LargeFolders& large = Large();
@@ -128,17 +130,117 @@ void RemoveStaleTemporaries(const QByteArray& folder, const QByteArray& name) {
     }
     size_t entries = 0;
     const QByteArray prefix = TempPrefix(name);
-    RemoveStaleTemporariesNow(folder, [&](const QByteArray& entry) { return IsOurTemporary(entry, prefix); }, entries);
+    RemoveStaleTemporariesNow(folderFd, [&](const QByteArray& entry) { return IsOurTemporary(entry, prefix); }, entries);
     LargeFolders& large = Large();
     const std::lock_guard<std::mutex> lock(large.mutex);
     if (entries > kLargeFolder) large.scannedAt.insert(folder, now);
     else large.scannedAt.remove(folder);
 }
 
+// The guarded folders, by real name, with the number of holders of each.
+struct Guards {
+    std::mutex mutex;
+    QHash<QString, int> folders;
+};
+Guards& Guarded() {
+    // Never destroyed: a guard held by a static object is let go after
+    // every other static is gone.
+    static Guards* guards = new Guards;
+    return *guards;
+}
+
+QString LinkMessage(const QString& link) {
+    return QStringLiteral("\"%1\" is a link. Quillon does not read or write its files through links; "
+                          "put the file or folder itself in the link's place.")
+        .arg(link);
+}
+
+// The deepest guarded folder `absolute` (a clean absolute path) lies in,
+// itself included; "" when none.
+QString GuardedRoot(const QString& absolute) {
+    QString root;
+    Guards& guards = Guarded();
+    const std::lock_guard<std::mutex> lock(guards.mutex);
+    for (auto it = guards.folders.constBegin(); it != guards.folders.constEnd(); ++it) {
+        const QString& folder = it.key();
+        const bool inside = absolute == folder ||
+                            (absolute.startsWith(folder) &&
+                             (folder.endsWith(QLatin1Char('/')) || absolute.at(folder.size()) == QLatin1Char('/')));
+        if (inside && folder.size() > root.size()) root = folder;
+    }
+    return root;
+}
+
+QString CleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// A descriptor that only names a folder, for the *at calls that work in it.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// The folder `folder`, opened to reach what lies in it relative to it. Below
+// a guarded folder each folder on the way is opened from its parent's
+// descriptor and never through a link, so a folder that another user swaps
+// for a link between a look at its name and its use still leads nowhere
+// else; anywhere else by its name, links and all. `make` makes missing
+// folders on the way. -1 with `err` (ELOOP, with `why` naming the link,
+// for a link on the way).
+int OpenFolderFd(const QString& folder, bool make, int* err, QString* why) {
+    const auto fail = [err](int e) {
+        if (err) *err = e;
+        return -1;
+    };
+    const QString absolute = CleanAbsolute(folder);
+    const QString root = GuardedRoot(absolute);
+    if (root.isEmpty()) {
+        if (make) QDir().mkpath(absolute);
+        const int fd = ::open(QFile::encodeName(absolute).constData(), kFolderFlags);
+        return fd >= 0 ? fd : fail(errno);
+    }
+    int fd = ::open(QFile::encodeName(root).constData(), kFolderFlags);
+    if (fd < 0) return fail(errno);
+    QString at = root;
+    for (const QString& part : absolute.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at = FileOps::Join(at, part);
+        const QByteArray name = QFile::encodeName(part);
+        int next = ::openat(fd, name.constData(), kFolderFlags | O_NOFOLLOW);
+        if (next < 0 && errno == ENOENT && make && (::mkdirat(fd, name.constData(), 0777) == 0 || errno == EEXIST))
+            next = ::openat(fd, name.constData(), kFolderFlags | O_NOFOLLOW);
+        if (next < 0) {
+            const int e = errno;
+            struct stat st {};
+            const bool link = ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+            ::close(fd);
+            if (!link) return fail(e);
+            if (why) *why = LinkMessage(at);
+            return fail(ELOOP);
+        }
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+// A descriptor closed when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd& operator=(int f) {
+        if (fd >= 0) ::close(fd);
+        fd = f;
+        return *this;
+    }
+};
+
 // Writes a file whole under a temporary name beside it and renames it over
 // the target only once every byte is on the disk; the folder is synced after
 // the rename, so a save reported done survives a power cut. The temporary is
 // locked while it is written, which tells a later writer it is not stale.
+// Everything happens relative to the folder's descriptor, opened once: a
+// folder swapped for a link meanwhile cannot take the file elsewhere.
 class AtomicFile {
 public:
     ~AtomicFile() { Cancel(); }
@@ -146,39 +248,66 @@ public:
     // `mode`: the permissions the file ends with; -1 keeps those of the file
     // it replaces (or gives a new one the usual 0666 less the umask).
     bool Open(const QString& path, QString* error, int mode = -1) {
+        Cancel();
         placed_ = false;
-        if (const QString link = FileOps::LinkProblem(path); !link.isEmpty()) {
-            SetError(error, link);
+        const QString absolute = CleanAbsolute(path);
+        const bool guarded = !GuardedRoot(absolute).isEmpty();
+        QString target = absolute;
+        // Outside a guarded folder a link is kept: the file it points to is
+        // the one replaced. Below one, a link is never followed.
+        const QFileInfo info(absolute);
+        if (!guarded && info.isSymLink() && info.exists()) target = info.canonicalFilePath();
+        const QFileInfo t(target);
+        folderPath_ = QFile::encodeName(t.absolutePath());
+        name_ = QFile::encodeName(t.fileName());
+        int err = 0;
+        QString link;
+        folder_ = OpenFolderFd(t.absolutePath(), false, &err, &link);
+        if (folder_.fd < 0) {
+            SetError(error, link.isEmpty() ? FileOps::ErrorText(err) : link);
             return false;
         }
-        QString target = path;
-        // Outside a guarded folder a link is kept: the file it points to is
-        // the one replaced.
-        const QFileInfo info(path);
-        if (info.isSymLink() && info.exists()) target = info.canonicalFilePath();
-        const QFileInfo t(target);
-        folder_ = QFile::encodeName(t.absolutePath());
-        target_ = QFile::encodeName(t.absoluteFilePath());
-        const QByteArray name = QFile::encodeName(t.fileName());
-        RemoveStaleTemporaries(folder_, name);
-
         struct stat old {};
-        const bool hadOld = ::stat(target_.constData(), &old) == 0;
+        const bool hadOld = ::fstatat(folder_.fd, name_.constData(), &old, guarded ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+        if (guarded && hadOld && S_ISLNK(old.st_mode)) {
+            SetError(error, LinkMessage(absolute));
+            return false;
+        }
+        RemoveStaleTemporaries(folder_.fd, folderPath_, name_);
         if (mode < 0 && hadOld) mode = int(old.st_mode & 07777);
         // Created with no more than its final permissions, so nobody the
         // final file shuts out can open the temporary meanwhile.
         const mode_t createMode = mode < 0 ? 0666 : mode_t(mode);
         static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        int why = EEXIST;
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
             QByteArray random(kRandomChars, 'x');
             for (char& c : random) c = kChars[QRandomGenerator::global()->bounded(62)];
-            temp_ = folder_ + '/' + TempPrefix(name) + random + kTempSuffix;
-            fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
-            if (fd_ >= 0) break;
-            if (errno != EEXIST) return Fail(error, errno, false);
+            const QByteArray temp = TempPrefix(name_) + random + kTempSuffix;
+            const int fd = ::openat(folder_.fd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                    createMode);
+            if (fd < 0) {
+                if (errno != EEXIST) return Fail(error, errno, false);
+                continue;
+            }
+            // Unlocked, it would look stale to a writer passing by, which
+            // may remove it under us. Someone holds its lock already (one
+            // such writer looking at it this instant): it goes, and another
+            // name is taken. Where locks do not work at all, a temporary is
+            // only taken for stale when it is old.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+                why = EWOULDBLOCK;
+                struct stat made {}, there {};
+                if (::fstat(fd, &made) == 0 && ::fstatat(folder_.fd, temp.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    made.st_dev == there.st_dev && made.st_ino == there.st_ino)
+                    ::unlinkat(folder_.fd, temp.constData(), 0);
+                ::close(fd);
+                continue;
+            }
+            fd_ = fd;
+            temp_ = temp;
         }
-        if (fd_ < 0) return Fail(error, EEXIST, false);
-        ::flock(fd_, LOCK_EX | LOCK_NB);
+        if (fd_ < 0) return Fail(error, why, false);
         // The umask may have taken bits the file is to have (a shared file
         // the user made group-writable): given back now, which only widens.
         if (mode >= 0) {
@@ -206,19 +335,16 @@ public:
 
     bool Commit(QString* error) {
         if (::fsync(fd_) != 0 && errno != EINVAL) return Fail(error, errno);
-        if (::rename(temp_.constData(), target_.constData()) != 0) return Fail(error, errno);
+        if (::renameat(folder_.fd, temp_.constData(), folder_.fd, name_.constData()) != 0) return Fail(error, errno);
         placed_ = true;
         temp_.clear();
         ::close(fd_);   // only now: the temporary stayed locked until it was renamed
         fd_ = -1;
-        const int dir = ::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            const int synced = ::fsync(dir);
-            const int why = errno;
-            ::close(dir);
+        const Fd dir(::openat(folder_.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.fd >= 0 && ::fsync(dir.fd) != 0) {
             // A folder that cannot be synced (some network file systems)
             // is no failure; an input/output error is.
-            if (synced != 0 && why == EIO) return Fail(error, why, false);
+            if (errno == EIO) return Fail(error, EIO, false);
         }
         return true;
     }
@@ -229,7 +355,7 @@ public:
     bool Placed() const { return placed_; }
 
     void Cancel() {
-        if (!temp_.isEmpty()) ::unlink(temp_.constData());
+        if (!temp_.isEmpty() && folder_.fd >= 0) ::unlinkat(folder_.fd, temp_.constData(), 0);
         temp_.clear();
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
@@ -237,38 +363,16 @@ public:
 
 private:
     bool Fail(QString* error, int why, bool cancel = true) {
-        SetError(error, FileOps::ErrorText(why));
+        SetError(error, why == EWOULDBLOCK ? QStringLiteral("Its temporary file could not be locked.")
+                                           : FileOps::ErrorText(why));
         if (cancel) Cancel();
         return false;
     }
-    QByteArray folder_, target_, temp_;
+    Fd folder_;
+    QByteArray folderPath_, name_, temp_;
     int fd_ = -1;
     bool placed_ = false;
 };
-
-// The guarded folders, by real name, with the number of holders of each.
-struct Guards {
-    std::mutex mutex;
-    QHash<QString, int> folders;
-};
-Guards& Guarded() {
-    // Never destroyed: a guard held by a static object is let go after
-    // every other static is gone.
-    static Guards* guards = new Guards;
-    return *guards;
-}
-
-QString LinkMessage(const QString& link) {
-    return QStringLiteral("\"%1\" is a link. Quillon does not read or write its files through links; "
-                          "put the file or folder itself in the link's place.")
-        .arg(link);
-}
-
-// The problem of the folder a file lies in: for a file that is removed or
-// replaced by name, a link in its own place is no way elsewhere.
-QString FolderLinkProblem(const QString& path) {
-    return FileOps::LinkProblem(QFileInfo(path).absolutePath());
-}
 
 }  // namespace
 
@@ -291,23 +395,13 @@ GuardedFolder::~GuardedFolder() {
 
 QString LinkProblem(const QString& path) {
     if (path.isEmpty()) return QString();
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    // The deepest guarded folder the path lies in.
-    QString root;
-    {
-        Guards& guards = Guarded();
-        const std::lock_guard<std::mutex> lock(guards.mutex);
-        for (auto it = guards.folders.constBegin(); it != guards.folders.constEnd(); ++it) {
-            const QString& folder = it.key();
-            const bool inside = absolute == folder ||
-                                (absolute.startsWith(folder) &&
-                                 (folder.endsWith(QLatin1Char('/')) || absolute.at(folder.size()) == QLatin1Char('/')));
-            if (inside && folder.size() > root.size()) root = folder;
-        }
-    }
+    const QString absolute = CleanAbsolute(path);
+    const QString root = GuardedRoot(absolute);
     if (root.isEmpty() || absolute.size() == root.size()) return QString();
     // Each name below the guarded folder, from the top down; the walk ends
-    // where nothing exists any more.
+    // where nothing exists any more. (A look by name only, for a message
+    // before the work: the work itself goes by OpenFolderFd, which no link
+    // swapped in after this look can lead astray.)
     const QStringList parts = absolute.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString at = root;
     for (const QString& part : parts) {
@@ -377,36 +471,80 @@ bool FolderExists(const QString& path) {
 
 bool MakeFolder(const QString& path, QString* error) {
     if (path.isEmpty()) return false;
-    if (const QString link = LinkProblem(path); !link.isEmpty()) {
-        SetError(error, link);
-        return false;
-    }
-    QDir().mkpath(path);
-    return FolderExists(path);
+    int err = 0;
+    QString link;
+    const Fd folder(OpenFolderFd(path, true, &err, &link));
+    if (folder.fd < 0 && !link.isEmpty()) SetError(error, link);
+    return folder.fd >= 0;
 }
 
+namespace {
+
+// Removes the folder `name` in the folder `parent` with everything in it,
+// each name relative to its own folder's descriptor: a link inside goes
+// alone, and a folder swapped for a link meanwhile takes nothing elsewhere.
+void RemoveTreeAt(int parent, const char* name) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR* dir = ::fdopendir(fd)) {
+            std::vector<std::pair<QByteArray, bool>> entries;
+            while (dirent* e = ::readdir(dir)) {
+                if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+                struct stat st {};
+                const bool folder = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+                entries.emplace_back(QByteArray(e->d_name), folder);
+            }
+            for (const auto& [entry, folder] : entries) {
+                if (folder) RemoveTreeAt(fd, entry.constData());
+                else ::unlinkat(fd, entry.constData(), 0);
+            }
+            ::closedir(dir);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// What `path` is in its folder, looked at relative to `folder` without
+// following a link in its own place; false when it is not there.
+bool LookAt(int folder, const QByteArray& name, struct stat* st) {
+    return ::fstatat(folder, name.constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
+
 bool RemoveFile(const QString& path) {
-    if (path.isEmpty() || !FolderLinkProblem(path).isEmpty()) return false;
-    std::error_code ec;
-    // symlink_status: a link is removed itself, never what it points to, and
-    // a dangling link still counts as present.
-    const fs::file_status st = fs::symlink_status(ToPath(path), ec);
-    if (ec || st.type() == fs::file_type::not_found) return true;
-    if (st.type() == fs::file_type::directory) return false;
-    fs::remove(ToPath(path), ec);
-    return !fs::exists(fs::symlink_status(ToPath(path), ec));
+    if (path.isEmpty()) return false;
+    const QString absolute = CleanAbsolute(path);
+    int err = 0;
+    const Fd folder(OpenFolderFd(QFileInfo(absolute).absolutePath(), false, &err, nullptr));
+    if (folder.fd < 0) return err == ENOENT;
+    const QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
+    // A link is removed itself, never what it points to, and a dangling
+    // link still counts as present.
+    struct stat st {};
+    if (!LookAt(folder.fd, name, &st)) return true;
+    if (S_ISDIR(st.st_mode)) return false;
+    ::unlinkat(folder.fd, name.constData(), 0);
+    return !LookAt(folder.fd, name, &st);
 }
 
 bool RemoveFolder(const QString& path) {
-    if (path.isEmpty() || !FolderLinkProblem(path).isEmpty()) return false;
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(ToPath(path), ec);
-    if (st.type() == fs::file_type::not_found) return true;
+    if (path.isEmpty()) return false;
+    const QString absolute = CleanAbsolute(path);
+    int err = 0;
+    const Fd folder(OpenFolderFd(QFileInfo(absolute).absolutePath(), false, &err, nullptr));
+    if (folder.fd < 0) return err == ENOENT;
+    const QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
+    struct stat st {};
+    if (!LookAt(folder.fd, name, &st)) return true;
     // Only a folder (or a link, which goes alone) is removed here; a plain
     // file passed by mistake is left in place.
-    if (st.type() != fs::file_type::directory && st.type() != fs::file_type::symlink) return false;
-    fs::remove_all(ToPath(path), ec);
-    return !fs::exists(fs::symlink_status(ToPath(path), ec));
+    if (S_ISLNK(st.st_mode)) ::unlinkat(folder.fd, name.constData(), 0);
+    else if (S_ISDIR(st.st_mode)) RemoveTreeAt(folder.fd, name.constData());
+    else return false;
+    return !LookAt(folder.fd, name, &st);
 }
 
 bool CopyFile(const QString& src, const QString& dst, bool overwrite, QString* error) {
@@ -502,25 +640,53 @@ void SafeFile::Cancel() {
 
 void RemoveStaleTemporaries(const QString& folder) {
     size_t entries = 0;
-    RemoveStaleTemporariesNow(QFile::encodeName(folder), IsAnyTemporary, entries);
+    const Fd dir(OpenFolderFd(folder, false, nullptr, nullptr));
+    if (dir.fd >= 0) RemoveStaleTemporariesNow(dir.fd, IsAnyTemporary, entries);
+}
+
+void RemoveStaleTemporariesAside(const QStringList& folders) {
+    std::vector<std::pair<int, QByteArray>> opened;
+    for (const QString& folder : folders) {
+        const int fd = OpenFolderFd(folder, false, nullptr, nullptr);
+        if (fd >= 0) opened.emplace_back(fd, QFile::encodeName(CleanAbsolute(folder)));
+    }
+    if (opened.empty()) return;
+    QThreadPool::globalInstance()->start([opened] {
+        for (const auto& [fd, folder] : opened) {
+            size_t entries = 0;
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            RemoveStaleTemporariesNow(fd, IsAnyTemporary, entries);
+            ::close(fd);
+            // Every temporary there was looked at just now: the first save
+            // of one of its many files need not list it again.
+            if (entries > kLargeFolder) {
+                LargeFolders& large = Large();
+                const std::lock_guard<std::mutex> lock(large.mutex);
+                large.scannedAt.insert(folder, now);
+            }
+        }
+    });
 }
 
 namespace {
 
-int OpenRegularFile(const QByteArray& local, ReadableFile::Links links, QString* why, int* openErrno, mode_t* kind,
-                    qint64* size) {
+// Opens `name` in the folder `dirFd` (AT_FDCWD: `name` is a path) once,
+// without waiting, and checks what it is on that descriptor.
+int OpenRegularAt(int dirFd, const QByteArray& name, bool noFollow, QString* why, int* openErrno, mode_t* kind,
+                  qint64* size) {
     if (openErrno) *openErrno = 0;
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    if (links == ReadableFile::Links::Refuse) flags |= O_NOFOLLOW;
+    if (noFollow) flags |= O_NOFOLLOW;
     int fd;
-    do fd = ::open(local.constData(), flags);
+    do fd = ::openat(dirFd, name.constData(), flags);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int e = errno;
         // A socket cannot be opened at all: the system's words for that
         // ("No such device or address") would not tell the user why.
         struct stat st {};
-        if (e == ENXIO && ::stat(local.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (e == ENXIO && ::fstatat(dirFd, name.constData(), &st, noFollow ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
+            !S_ISREG(st.st_mode)) {
             if (kind) *kind = st.st_mode;
             SetError(why, QStringLiteral("it is %1").arg(NotAFile(st.st_mode)));
             return -1;
@@ -556,18 +722,58 @@ int OpenRegularFile(const QByteArray& local, ReadableFile::Links links, QString*
     return fd;
 }
 
+// The one route every read takes. Below a guarded folder the file is
+// opened in its folder's descriptor, reached without links (OpenFolder),
+// and never through a link in its own place: `link` then says which link
+// stood in the way.
+int OpenRegularFile(const QString& path, ReadableFile::Links links, QString* why, int* openErrno, mode_t* kind,
+                    qint64* size, QString* link) {
+    const QString absolute = CleanAbsolute(path);
+    const QString root = GuardedRoot(absolute);
+    if (root.isEmpty() || root == absolute)
+        return OpenRegularAt(AT_FDCWD, QFile::encodeName(path), links == ReadableFile::Links::Refuse, why, openErrno,
+                             kind, size);
+    if (openErrno) *openErrno = 0;
+    int err = 0;
+    const Fd folder(OpenFolderFd(QFileInfo(absolute).absolutePath(), false, &err, link));
+    if (folder.fd < 0) {
+        if (openErrno) *openErrno = err;
+        SetError(why, link && !link->isEmpty() ? *link : ErrorText(err));
+        return -1;
+    }
+    const int fd = OpenRegularAt(folder.fd, QFile::encodeName(QFileInfo(absolute).fileName()), true, why, openErrno,
+                                 kind, size);
+    if (fd < 0 && openErrno && *openErrno == ELOOP) {
+        if (link) *link = LinkMessage(absolute);
+        SetError(why, LinkMessage(absolute));
+    }
+    return fd;
+}
+
 }  // namespace
 
 QString NotAFile(unsigned mode) {
     if (S_ISDIR(mode)) return QStringLiteral("a folder, not a file");
+    if (S_ISLNK(mode)) return QStringLiteral("a link, not a file");
     if (S_ISFIFO(mode)) return QStringLiteral("a named pipe (FIFO), not a file");
     if (S_ISSOCK(mode)) return QStringLiteral("a socket, not a file");
     if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device, not a file");
     return QStringLiteral("not a file");
 }
 
+int OpenFolder(const QString& folder, QString* why, int* err) {
+    int e = 0;
+    QString link;
+    const int fd = OpenFolderFd(folder, false, &e, &link);
+    if (fd < 0) {
+        if (err) *err = e;
+        SetError(why, link.isEmpty() ? ErrorText(e) : link);
+    }
+    return fd;
+}
+
 int OpenRegular(const QByteArray& localPath, ReadableFile::Links links, QString* why, int* openErrno) {
-    return OpenRegularFile(localPath, links, why, openErrno, nullptr, nullptr);
+    return OpenRegularFile(QFile::decodeName(localPath), links, why, openErrno, nullptr, nullptr, nullptr);
 }
 
 ReadableFile::~ReadableFile() { Close(); }
@@ -587,22 +793,23 @@ int ReadableFile::Release() {
 bool ReadableFile::Open(const QString& path, QString* error, Links links) {
     Close();
     errno_ = 0;
-    if (const QString link = LinkProblem(path); !link.isEmpty()) {
-        SetError(error, link);
-        errno_ = ELOOP;
-        return false;
-    }
     if (path.isEmpty()) {
         SetError(error, ErrorText(ENOENT));
         errno_ = ENOENT;
         return false;
     }
-    QString why;
+    QString why, link;
     mode_t kind = 0;
-    fd_ = OpenRegularFile(QFile::encodeName(path), links, &why, &errno_, &kind, &size_);
+    fd_ = OpenRegularFile(path, links, &why, &errno_, &kind, &size_, &link);
     if (fd_ >= 0) return true;
-    if (kind == 0) SetError(error, why);
-    else SetError(error, QStringLiteral("%1 is %2.").arg(path, NotAFile(kind)));
+    if (!link.isEmpty()) {
+        errno_ = ELOOP;
+        SetError(error, link);
+    } else if (kind == 0) {
+        SetError(error, why);
+    } else {
+        SetError(error, QStringLiteral("%1 is %2.").arg(path, NotAFile(kind)));
+    }
     return false;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -59,6 +60,11 @@ private:
 // Removes from `folder` the temporaries of every file that writers killed
 // mid-write left there (a write removes only those of its own file).
 void RemoveStaleTemporaries(const QString& folder);
+// The same for several folders, on a thread of Qt's global pool: a folder
+// of many files (the task lists of a large database) takes a while to
+// list, which nobody need wait for. The folders are opened before this
+// returns, so it is they that are looked at, whatever takes their names.
+void RemoveStaleTemporariesAside(const QStringList& folders);
 // Every file Quillon reads is opened by this one route, and only when it is
 // a regular file: a named pipe with no writer, a device or a socket would
 // stop the reader for ever (or, as /dev/zero, fill its memory). The file is
@@ -106,6 +112,12 @@ private:
 // regular file).
 int OpenRegular(const QByteArray& localPath, ReadableFile::Links links, QString* why = nullptr,
                 int* openErrno = nullptr);
+// A folder opened to work in it through its descriptor (openat, renameat;
+// an O_PATH descriptor, closed by the caller). Below a guarded folder every
+// folder on the way is opened from its parent's descriptor, never through
+// a link, so a folder swapped for a link after a look at its name leads
+// nowhere else. -1 with the reason (and the system's error number).
+int OpenFolder(const QString& folder, QString* why = nullptr, int* err = nullptr);
 // What a file of this mode is when it is no regular file, as a reason for
 // leaving it alone: "a named pipe (FIFO), not a file".
 QString NotAFile(unsigned mode);

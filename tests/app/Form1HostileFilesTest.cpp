@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "platform/Registry.h"
 #include "support/MainWindow.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SwapOnOpen.h"
+#include "ui/lists/ListWindows.h"
 #include "model/tasks/TaskFiles.h"
 #include "ui/tasks/Form6.h"
 #include "widgets/Forms.h"
@@ -259,6 +262,118 @@ TEST_F(Form1NamedPipes, ATaskWhoseListsArePipesOpensInTheEditorWithTheFailureSai
     EXPECT_EQ(editor->Grid1.Rows(), 1);
     EXPECT_EQ(editor->Grid2.Rows(), 1);
     EXPECT_FALSE(itemPipe.Freed() || materialPipe.Freed()) << "the editor waited on a pipe";
+}
+
+}  // namespace
+
+namespace {
+
+// Another user who may write the database's folder swaps a file there for a
+// named pipe or a link at the very moment Quillon opens it, after every look
+// Quillon took at its name: the program neither waits on the pipe nor reads
+// what the link leads to.
+TEST_F(Form1NamedPipes, AFileSwappedAtTheMomentItIsOpenedLeadsNowhereAndHoldsNothing) {
+    const QString secret = temp_ + "/secret.txt";   // stands for the user's private files
+    ASSERT_TRUE(TestEnv::WriteAll(secret, "4242\nhunter2\nsecret-host\n[Employees]\nSecret=1\n"));
+    const QString elsewhere = temp_ + "/elsewhere";
+    std::unique_ptr<TestEnv::NamedPipe> pipe;
+    const auto toPipe = [&pipe](const QString& path) {
+        return [&pipe, path] {
+            QFile::remove(path);
+            pipe = std::make_unique<TestEnv::NamedPipe>(path);
+        };
+    };
+    const auto toLink = [](const QString& path, const QString& target) {
+        return [path, target] {
+            QFile::rename(path, path + ".moved");
+            QFile::link(target, path);
+        };
+    };
+    struct Case {
+        const char* what;
+        QByteArray opened;                       // the name whose open is raced
+        std::function<std::function<void()>(const QString& db)> swap;
+        QString watched;                         // a file that must never be read
+        bool atStart;                            // raced during the start, else as the user works
+        std::function<void()> work;              // what the user does then
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the lock file turns into a named pipe", "plant.vkt.lock",
+         [&](const QString& db) { return toPipe(db + ".lock"); }, QString(), true, [] {},
+         [this] {
+             EXPECT_FALSE(form_->DatabaseOpen());
+             EXPECT_TRUE(TestEnv::Dialogs().LastMessage().contains("is a named pipe (FIFO), not a file"))
+                 << TestEnv::Dialogs().LastMessage().toStdString();
+         }},
+        {"the lock file turns into a link to a private file", "plant.vkt.lock",
+         [&](const QString& db) { return toLink(db + ".lock", secret); }, secret, true, [] {},
+         [this] {
+             EXPECT_FALSE(form_->DatabaseOpen());
+             EXPECT_FALSE(TestEnv::Dialogs().LastMessage().contains("hunter2"));
+             EXPECT_TRUE(TestEnv::Dialogs().LastMessage().contains("is a link, not a file"))
+                 << TestEnv::Dialogs().LastMessage().toStdString();
+         }},
+        {"the list file turns into a link to a private file", "plant.ini",
+         [&](const QString& db) { return toLink(QFileInfo(db).path() + "/plant.ini", secret); }, secret, false,
+         [this] { form_->MenuItem("mnueploy")->trigger(); },
+         [] {
+             auto* list = Forms::Loaded<Form2>();
+             ASSERT_NE(list, nullptr);
+             for (int r = 0; r < list->Grid1.Rows(); ++r) EXPECT_NE(list->Grid1.Text(r, 1), "Secret");
+         }},
+        {"the task lists' folder turns into a link", "ID-1.tsk",
+         [&](const QString& db) { return toLink(QFileInfo(db).path() + "/plant/Tasks", elsewhere); },
+         elsewhere + "/ID-1.tsk", false,
+         [this] {
+             ClickCell(1, Col::TaskId);
+             ClickListItem("Edit");
+         },
+         [] {
+             Form6* editor = Forms::Loaded<Form6>();
+             ASSERT_NE(editor, nullptr);
+             for (int r = 0; r < editor->Grid1.Rows(); ++r)
+                 for (int c = 0; c < editor->Grid1.Cols(); ++c) EXPECT_NE(editor->Grid1.Text(r, c), "Secret item");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEnv::ClearRegistry();
+        const QString db = Database({""});
+        Start();
+        AddListEntries("Employees", {{"Ann", "255"}});
+        WriteItems("ID-1", {"Secret item"});
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        QFile::remove(elsewhere + "/ID-1.tsk");
+        ASSERT_TRUE(QFile::copy(TaskFiles::ItemFile(form_->TasksFolder(), "ID-1"), elsewhere + "/ID-1.tsk"));
+        WriteItems("ID-1", {"Check oil"});
+        if (c.atStart) Stop();
+        TestEnv::Dialogs().Reset();
+        SwapOnOpen::Arm(c.opened, c.swap(db));
+        struct stat watched {};
+        if (!c.watched.isEmpty() && ::stat(QFile::encodeName(c.watched).constData(), &watched) == 0)
+            SwapOnOpen::Watch(watched.st_dev, watched.st_ino);
+        if (c.atStart) Start();
+        c.work();
+        EXPECT_TRUE(SwapOnOpen::Fired()) << "the file was never opened";
+        EXPECT_TRUE(form_->isVisible());
+        c.check();
+        EXPECT_FALSE(SwapOnOpen::WatchedOpened()) << "the link was followed";
+        EXPECT_FALSE(pipe && pipe->Freed()) << "Quillon waited on the pipe";
+        SwapOnOpen::Disarm();
+        Stop();
+        pipe.reset();
+        // Back as it was for the next case.
+        for (const QString& path : {db + ".lock", QFileInfo(db).path() + "/plant.ini", QFileInfo(db).path() + "/plant/Tasks"}) {
+            if (!QFileInfo::exists(path + ".moved")) continue;
+            QFile::remove(path);
+            QFile::rename(path + ".moved", path);
+        }
+        QFile::remove(db + ".lock");
+        QFile::remove(db);
+        QDir(QFileInfo(db).path() + "/plant").removeRecursively();
+        QFile::remove(QFileInfo(db).path() + "/plant.ini");
+    }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
+#include <sys/stat.h>
 
 #include "app/Form25.h"
 #include "app/Form7.h"
@@ -766,6 +768,42 @@ TEST_F(Form1Startup, ACopyRefusedTheDatabaseLeavesTheSharedTaskCounterAlone) {
     QTest::mouseClick(editor->Command2, Qt::LeftButton);   // "&Close"
     ASSERT_EQ(Forms::Loaded<Form6>(), nullptr);
     EXPECT_EQ(TaskCounter::ReadText(), "     2");
+}
+
+// What has taken the database's place is said as what it is; nothing of the
+// database is left there to keep "its previous content".
+TEST_F(Form1Startup, ASaveSaysWhatHasTakenTheDatabasesPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> put;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         "is now a named pipe (FIFO), not a file"},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "is now a folder, not a file"},
+        {"a link", [](const QString& p) { ASSERT_TRUE(QFile::link(p + ".copy", p)); }, "is now a link, not a file"},
+    };
+    Start();
+    const QString path = NewDatabase("plant.vkt");
+    AddTask("ID-1", QDate::currentDate());
+    ASSERT_TRUE(QFile::copy(path, path + ".copy"));
+    QTest::mouseClick(form_->Command7, Qt::LeftButton);   // "&View All"
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = TestEnv::ReadAll(path + ".copy");
+        ASSERT_TRUE(QFile::rename(path, path + ".aside"));
+        c.put(path);
+        SelectTask(1);
+        TestEnv::Dialogs().Reset();
+        form_->MenuItem("mnucomp")->trigger();
+        EXPECT_EQ(TestEnv::Dialogs().LastMessage(),
+                  "The database could not be saved to \"" + path + "\": \"" + path + "\" " + c.said +
+                      ": another program put it in the database's place. Quillon leaves it as it is.");
+        EXPECT_EQ(TestEnv::ReadAll(path + ".copy"), before);
+        ASSERT_TRUE(QFileInfo(path).isSymLink() ? QFile::remove(path) : QDir().rmdir(path) || QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(path + ".aside", path));
+    }
 }
 
 TEST_F(Form1Startup, AStatusChangeNeverOverwritesWhatAnotherProgramSaved) {

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <csignal>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "support/SwapOnOpen.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -417,4 +420,77 @@ TEST_F(FileOpsTest, BelowAGuardedFolderNothingGoesThroughALink) {
     guard.reset();
     EXPECT_TRUE(FileOps::WriteFileSafely(guarded + "/Docs/new.txt", "x"));
     EXPECT_EQ(ReadAll(outside + "/new.txt"), "x");
+}
+
+// The same when another user swaps the folder for a link between Quillon's
+// look at the path and its use of it: what is read and written is the
+// folder that was there, never what the link leads to.
+TEST_F(FileOpsTest, AFolderSwappedForALinkInTheMidstOfAnAccessLeadsNowhere) {
+    const QString guarded = temp_ + "/db", outside = temp_ + "/out";
+    ASSERT_TRUE(TestEnv::WriteAll(guarded + "/plant/Tasks/ID-1.tsk", "ours"));
+    ASSERT_TRUE(TestEnv::WriteAll(outside + "/ID-1.tsk", "secret"));
+    ASSERT_TRUE(TestEnv::WriteAll(guarded + "/copied.tsk", "copied"));
+    const FileOps::GuardedFolder guard(guarded);
+    const QString tasks = guarded + "/plant/Tasks";
+    const auto swap = [&] {
+        QFile::rename(tasks, tasks + ".moved");
+        QFile::link(outside, tasks);
+    };
+    const auto named = [](std::string_view prefix) {
+        return [prefix](std::string_view name) { return name.starts_with(prefix); };
+    };
+    QByteArray read;
+    const struct {
+        const char* what;
+        const char* opened;
+        std::function<void()> access;
+        QByteArray ours;   // ID-1.tsk in the folder that was there
+    } cases[] = {
+        {"a read", "ID-1.tsk", [&] { FileOps::ReadFile(tasks + "/ID-1.tsk", &read); }, "ours"},
+        {"a save", ".ID-1.tsk.", [&] { FileOps::WriteFileSafely(tasks + "/ID-1.tsk", "saved"); }, "saved"},
+        {"a copy", ".ID-1.tsk.", [&] { FileOps::CopyFile(guarded + "/copied.tsk", tasks + "/ID-1.tsk", true); }, "copied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        read.clear();
+        SwapOnOpen::Arm(named(c.opened), swap);
+        c.access();
+        EXPECT_TRUE(SwapOnOpen::Fired());
+        SwapOnOpen::Disarm();
+        EXPECT_NE(read, "secret");
+        EXPECT_EQ(FilesIn(outside), QStringList{"ID-1.tsk"});
+        EXPECT_EQ(ReadAll(outside + "/ID-1.tsk"), "secret");
+        EXPECT_EQ(ReadAll(tasks + ".moved/ID-1.tsk"), c.ours);
+        // Back as it was.
+        ASSERT_TRUE(QFile::remove(tasks));
+        ASSERT_TRUE(QFile::rename(tasks + ".moved", tasks));
+    }
+}
+
+// A writer passing by holds a new temporary's lock for the instant it looks
+// at it: the save does not go on with a temporary it could not lock, which a
+// later sweep would take for stale and remove under it.
+TEST_F(FileOpsTest, ASaveGoesOnOnlyWithATemporaryItHoldsTheLockOf) {
+    const QString path = temp_ + "/plant.vkt";
+    int passerBy = -1;
+    SwapOnOpen::Arm([](std::string_view name) { return name.starts_with(".plant.vkt.") && name.ends_with(".qtmp"); },
+                    {}, [&passerBy](int fd) {
+                        passerBy = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+                        ::flock(passerBy, LOCK_EX | LOCK_NB);
+                    });
+    FileOps::SafeFile file;
+    ASSERT_TRUE(file.Open(path));
+    SwapOnOpen::Disarm();
+    ASSERT_GE(passerBy, 0);
+    ::close(passerBy);
+    ASSERT_TRUE(file.Write("first", 5));
+    // The save pauses long enough for its temporary to look abandoned.
+    for (const QString& name : QDir(temp_).entryList({"*.qtmp"}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(TestEnv::Age(temp_ + "/" + name, 60));
+    FileOps::RemoveStaleTemporaries(temp_);
+    ASSERT_TRUE(file.Write(" second", 7));
+    QString error;
+    EXPECT_TRUE(file.Commit(&error)) << error.toStdString();
+    EXPECT_EQ(ReadAll(path), "first second");
+    EXPECT_TRUE(QDir(temp_).entryList({"*.qtmp"}, QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -16,12 +16,12 @@ bool Save(TaskDatabase& db) {
     if (!RequireOpen(db)) return false;
     const TaskDatabase::Result saved = db.Save();
     if (saved) return true;
-    SaveFailed(db, saved.reason, saved.replaced);
+    SaveFailed(db, saved.reason, saved.KeptPrevious());
     return false;
 }
 
-void SaveFailed(const TaskDatabase& db, const QString& reason, bool replaced) {
-    const QString kept = replaced ? QString() : QStringLiteral("\nThe file on disk keeps its previous content.");
+void SaveFailed(const TaskDatabase& db, const QString& reason, bool keptPrevious) {
+    const QString kept = keptPrevious ? QStringLiteral("\nThe file on disk keeps its previous content.") : QString();
     MsgBox(QStringLiteral("The database could not be saved to \"%1\": %2%3").arg(db.File(), reason, kept),
            vb::vbCritical, Quillon::kTitle);
 }

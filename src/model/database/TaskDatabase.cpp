@@ -3,10 +3,7 @@
 #include <QHashFunctions>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSet>
-#include <QSysInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -19,34 +16,10 @@
 #include "model/database/TaskDates.h"
 #include "platform/FileOps.h"
 #include "platform/GridFile.h"
+#include "platform/ProcessLock.h"
 #include "platform/StagedRestore.h"
 
 namespace {
-
-// A lock file that names no holder (its maker was killed between making it
-// and writing its process into it) is never taken for stale by QLockFile.
-// QLockFile holds a native lock on the file while it is alive: when nobody
-// holds that, nobody holds the database.
-bool Abandoned(const QString& lockFile) {
-    for (int look = 0; look < 2; ++look) {
-        if (look) QThread::msleep(20);   // its maker may be between the two steps
-        const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        ::close(fd);
-        if (!free) return false;
-    }
-    return true;
-}
-
-// QLockFile reads a lock file it could not create by its name, and would
-// wait for ever on a named pipe planted in its place (or read a device
-// without end): anything there but a regular file is refused first.
-QString LockFileProblem(const QString& lockFile) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(lockFile).constData(), &st) != 0 || S_ISREG(st.st_mode)) return QString();
-    return QStringLiteral("its lock file \"%1\" is %2.").arg(lockFile, FileOps::NotAFile(st.st_mode));
-}
 
 // Detects a change, not an attack, and is compared only within this
 // process (beside the size and time): Qt's fast table hash with a fixed
@@ -154,21 +127,23 @@ void TaskDatabase::SetLocation(const QString& file, const QString& folder, const
 // (a link, a relative path) meet at the same lock.
 QString TaskDatabase::LockFilePath(const QString& path) { return Absolute(path) + QStringLiteral(".lock"); }
 
-QString TaskDatabase::LockHolder(const QString& path) {
-    if (!LockFileProblem(LockFilePath(path)).isEmpty()) return QString();
-    QLockFile lock(LockFilePath(path));
-    qint64 pid = 0;
-    QString host, app;
-    if (!lock.getLockInfo(&pid, &host, &app)) return QString();
-    const QString who = app.startsWith(QLatin1String("quillon"), Qt::CaseInsensitive)
+namespace {
+
+QString HolderText(const ProcessLock::Holder& holder) {
+    if (!holder.named) return QString();
+    const QString who = holder.program.startsWith(QLatin1String("quillon"), Qt::CaseInsensitive)
                             ? QStringLiteral("another copy of Quillon")
-                            : app.isEmpty() ? QStringLiteral("another program")
-                                            : QStringLiteral("the program \"%1\"").arg(app);
+                        : holder.program.isEmpty() ? QStringLiteral("another program")
+                                                   : QStringLiteral("the program \"%1\"").arg(holder.program);
     return QStringLiteral("%1 (process %2 on the computer \"%3\")")
         .arg(who)
-        .arg(pid)
-        .arg(host.isEmpty() ? QStringLiteral("unknown") : host);
+        .arg(holder.pid)
+        .arg(holder.host.isEmpty() ? QStringLiteral("unknown") : holder.host);
 }
+
+}  // namespace
+
+QString TaskDatabase::LockHolder(const QString& path) { return HolderText(ProcessLock::Read(LockFilePath(path))); }
 
 bool TaskDatabase::HoldsLock(const QString& path) const {
     // Under any of the file's names.
@@ -201,14 +176,16 @@ std::shared_ptr<void> TaskDatabase::LockDatabases(const QStringList& files, cons
 
 TaskDatabase::Result TaskDatabase::TakeLock(const QString& path, Locks& locks) {
     locks = {};
-    if (const QString problem = LockFileProblem(LockFilePath(path)); !problem.isEmpty()) return Result::Fail(problem);
-    auto candidate = std::make_unique<QLockFile>(LockFilePath(path));
     // Never stale by age: a copy may keep a database open for weeks. A lock
-    // whose process is gone (same machine) is recognised and taken over.
-    candidate->setStaleLockTime(0);
-    // The lock file is found by name; another copy may hold the same file
-    // under another name (a hard link), which only the file's own lock shows.
-    const auto take = [&]() -> Result {
+    // whose process is gone (same machine) is taken over.
+    auto candidate = std::make_unique<ProcessLock>();
+    ProcessLock::Holder holder;
+    QString why;
+    switch (candidate->TryLock(LockFilePath(path), &holder, &why)) {
+    case ProcessLock::Outcome::Locked: {
+        // The lock file is found by name; another copy may hold the same
+        // file under another name (a hard link), which only the file's own
+        // lock shows.
         auto file = std::make_unique<FileLock>(path);
         if (file->Busy())
             return Result::InUse(QStringLiteral("it is in use by another copy of Quillon, which opened the same file "
@@ -216,37 +193,26 @@ TaskDatabase::Result TaskDatabase::TakeLock(const QString& path, Locks& locks) {
         locks.name = std::move(candidate);
         locks.file = std::move(file);
         return Result::Ok();
-    };
-    if (candidate->tryLock(0)) return take();
-    const bool namesNoHolder = [&] {
-        qint64 pid = 0;
-        QString host, app;
-        return !candidate->getLockInfo(&pid, &host, &app);
-    }();
-    if (candidate->error() == QLockFile::LockFailedError && namesNoHolder && Abandoned(LockFilePath(path)) &&
-        candidate->removeStaleLockFile() && candidate->tryLock(0))
-        return take();
-    switch (candidate->error()) {
-    case QLockFile::LockFailedError: {
-        const QString holder = LockHolder(path);
-        QString why = QStringLiteral("it is in use by %1. Close it there first.")
-                          .arg(holder.isEmpty() ? QStringLiteral("another copy of Quillon") : holder);
+    }
+    case ProcessLock::Outcome::Held: {
+        const QString text = HolderText(holder);
+        QString inUse = QStringLiteral("it is in use by %1. Close it there first.")
+                            .arg(text.isEmpty() ? QStringLiteral("another copy of Quillon") : text);
         // A lock of a process on this computer is checked and taken over when
         // that process is gone; one from another computer cannot be checked.
-        qint64 pid = 0;
-        QString host, app;
-        if (candidate->getLockInfo(&pid, &host, &app) && !host.isEmpty() && host != QSysInfo::machineHostName())
-            why += QStringLiteral(" If it no longer runs there, delete the file \"%1\" and open the database again.")
-                       .arg(LockFilePath(path));
-        return Result::InUse(why);
+        if (holder.named && holder.Elsewhere())
+            inUse += QStringLiteral(" If it no longer runs there, delete the file \"%1\" and open the database again.")
+                         .arg(LockFilePath(path));
+        return Result::InUse(inUse);
     }
-    case QLockFile::PermissionError:
+    case ProcessLock::Outcome::NotPermitted:
         // A folder nobody may write to: no copy can save there, so there is
         // nothing to guard. The database opens; a save reports the failure.
         return Result::Ok();
-    default:
-        return Result::Fail(QStringLiteral("its lock file \"%1\" could not be made.").arg(LockFilePath(path)));
+    case ProcessLock::Outcome::Failed:
+        break;
     }
+    return Result::Fail(why);
 }
 
 void TaskDatabase::Adopt(const QString& path, Locks locks, Fingerprint print) {
@@ -285,11 +251,20 @@ TaskDatabase::Fingerprint TaskDatabase::Take(const QString& path, QByteArray has
     return print;
 }
 
-QString TaskDatabase::ChangedOnDisk(QByteArray* bytes) const {
+QString TaskDatabase::ChangedOnDisk(QByteArray* bytes, bool* displaced) const {
+    *displaced = false;
     // A file that is gone holds nothing to overwrite; one that differs from
     // what was read holds someone else's work.
     const FileOps::FileStamp now = FileOps::Stamp(file_);
-    if (!now.exists && !QFileInfo::exists(file_)) return QString();
+    struct stat there {};
+    if (::lstat(QFile::encodeName(file_).constData(), &there) != 0) return QString();
+    // Something that is no file has taken its place: said as what it is.
+    if (!S_ISREG(there.st_mode)) {
+        *displaced = true;
+        return QStringLiteral("\"%1\" is now %2: another program put it in the database's place. Quillon leaves "
+                              "it as it is.")
+            .arg(file_, FileOps::NotAFile(there.st_mode));
+    }
     const QString changed = QStringLiteral(
         "the file was changed by another program (or another copy of Quillon) after it was opened here. "
         "Saving would overwrite those changes. Open the database again to see them.");
@@ -328,6 +303,9 @@ void TaskDatabase::SetHeaders(Grid& grid) {
 TaskDatabase::Result TaskDatabase::Open(const QString& named) {
     if (named.isEmpty()) return Result::Fail(QStringLiteral("no file was named."));
     const QString path = FileOps::Resolve(named);
+    // Its folder is guarded from the first look: what is read there (the
+    // lock file, a restore's journal) is not read through a link either.
+    const FileOps::GuardedFolder guard(QFileInfo(path).absolutePath());
     Locks lock;
     if (Result locked = Lock(path, lock); !locked) return locked;
     // A restore interrupted in the folder is finished before the file is
@@ -361,18 +339,19 @@ TaskDatabase::Result TaskDatabase::Open(const QString& named) {
     SetUnsaved(false);
     const auto parts = DatabaseLocation::Derive(path);
     SetLocation(path, parts.folder, parts.name);
-    // What saves killed mid-write left beside the database and its lists
-    // goes now: a database that is only read would otherwise keep it, up to
-    // its own size, until each of those files is saved again.
-    for (const QString& folder : {parts.folder, TasksFolder(), MaterialsFolder()})
-        if (FileOps::FolderExists(folder) && FileOps::LinkProblem(folder).isEmpty())
-            FileOps::RemoveStaleTemporaries(folder);
+    // What saves killed mid-write left beside the lists goes now: a
+    // database that is only read would otherwise keep it, up to each list's
+    // size, until each of those files is saved again. (Beside the database
+    // itself the sweep above took it.) A large database's list folders take
+    // a while to list, which the window does not wait for.
+    FileOps::RemoveStaleTemporariesAside({TasksFolder(), MaterialsFolder()});
     return Result::Ok();
 }
 
 TaskDatabase::Result TaskDatabase::Create(const QString& named) {
     if (named.isEmpty()) return Result::Fail(QStringLiteral("no file was named."));
     const QString path = FileOps::Resolve(named);
+    const FileOps::GuardedFolder guard(QFileInfo(path).absolutePath());
     Locks lock;
     if (Result locked = Lock(path, lock); !locked) return locked;
     const auto parts = DatabaseLocation::Derive(path);
@@ -408,9 +387,10 @@ TaskDatabase::Result TaskDatabase::Create(const QString& named) {
 TaskDatabase::Result TaskDatabase::Save() {
     if (!IsOpen()) return Result::Fail(QStringLiteral("no database is open."));
     QByteArray bytes;   // the file as it is, when it had to be read
-    if (const QString why = ChangedOnDisk(&bytes); !why.isEmpty()) {
+    bool displaced = false;
+    if (const QString why = ChangedOnDisk(&bytes, &displaced); !why.isEmpty()) {
         SetUnsaved(true);
-        return Result::Fail(why);
+        return displaced ? Result::Displaced(why) : Result::Fail(why);
     }
     QString error;
     if (formsUnrecorded_ && !bytes.isEmpty()) {

@@ -41,7 +41,7 @@
 #include "platform/StagedRestore.h"
 #include "platform/Grid.h"
 
-class QLockFile;
+class ProcessLock;
 
 class TaskDatabase {
 public:
@@ -50,11 +50,15 @@ public:
         QString reason;   // why not, in words for the user; "" when ok
         bool inUse = false;   // another copy of Quillon holds the database
         bool replaced = false;   // failed, yet the file on disk already holds the grid
+        bool displaced = false;  // failed: something else has taken the file's place
         explicit operator bool() const { return ok; }
+        // A failed save left the file on disk with the content it had.
+        bool KeptPrevious() const { return !replaced && !displaced; }
         static Result Ok() { return {}; }
         static Result Fail(const QString& why) { return {false, why}; }
         static Result InUse(const QString& why) { return {false, why, true}; }
         static Result Replaced(const QString& why) { return {false, why, false, true}; }
+        static Result Displaced(const QString& why) { return {false, why, false, false, true}; }
     };
 
     TaskDatabase();
@@ -149,7 +153,7 @@ private:
     };
     // The locks of one database: its lock file and the lock on the file.
     struct Locks {
-        std::unique_ptr<QLockFile> name;
+        std::unique_ptr<ProcessLock> name;
         std::unique_ptr<FileLock> file;
     };
     // The file as it is now on disk, holding the bytes of `hash` (those read
@@ -160,8 +164,9 @@ private:
     Result Saved(QByteArray hash);
     // The file on disk is now one this object wrote with bytes of this hash.
     void Written(QByteArray hash);
-    // Why the file on disk is not the one read or written last ("" when it is).
-    QString ChangedOnDisk(QByteArray* bytes) const;
+    // Why the file on disk is not the one read or written last ("" when it
+    // is); `displaced` when no file of its own stands in its place any more.
+    QString ChangedOnDisk(QByteArray* bytes, bool* displaced) const;
     Result Lock(const QString& path, Locks& locks) const;
     static Result TakeLock(const QString& path, Locks& locks);
     void Adopt(const QString& path, Locks locks, Fingerprint print);
@@ -171,7 +176,7 @@ private:
     QString file_, folder_, name_;
     bool readable_ = false;
     int busy_ = 0;
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<ProcessLock> lock_;
     std::unique_ptr<FileLock> fileLock_;
     QString lockedPath_;    // the file lock_ guards
     std::unique_ptr<FileOps::GuardedFolder> guard_;   // folder_, against links

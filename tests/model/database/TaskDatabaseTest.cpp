@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QProcess>
@@ -206,6 +207,7 @@ TEST_F(TaskDatabaseTest, OpeningClearsWhatKilledSavesLeftBesideTheDatabaseAndIts
     {
         TaskDatabase db;
         ASSERT_TRUE(db.Open(Path("plant.vkt")));
+        QThreadPool::globalInstance()->waitForDone();   // the list folders are cleared aside
         for (const QString& f : stale) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
         EXPECT_TRUE(QFile::exists(young));
     }
@@ -216,6 +218,7 @@ TEST_F(TaskDatabaseTest, OpeningClearsWhatKilledSavesLeftBesideTheDatabaseAndIts
     ASSERT_TRUE(QFile::link(Path("elsewhere"), Path("plant/Materials")));
     TaskDatabase db;
     ASSERT_TRUE(db.Open(Path("plant.vkt")));
+    QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(QFile::exists(elsewhere));
 }
 
