@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QThreadPool>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSysInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -545,6 +546,39 @@ TEST_F(TaskDatabaseProcessTest, ASaveNeverOverwritesWhatAnotherProgramWrote) {
     EXPECT_EQ(IdsOnDisk(path), QStringList{"ID-50"});
     // The tasks of this copy are still in memory.
     EXPECT_EQ(db.Tasks().Text(db.Tasks().Rows() - 1, Col::TaskId), "ID-2");
+}
+
+// Copies of Quillon already running lock the database with Qt's lock file:
+// each side is held off by the other's lock and reads who holds it.
+TEST_F(TaskDatabaseTest, CopiesThatLockWithQtsLockFileMeetTheSameLock) {
+    const QString path = Path("plant.vkt");
+    {
+        TaskDatabase db;
+        ASSERT_TRUE(db.Create(path));
+    }
+    const QString own = QStringLiteral("process %1 on the computer \"%2\"")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(QSysInfo::machineHostName());
+    {
+        QLockFile theirs(TaskDatabase::LockFilePath(path));
+        ASSERT_TRUE(theirs.tryLock(0));
+        TaskDatabase db;
+        const TaskDatabase::Result r = db.Open(path);
+        EXPECT_TRUE(r.inUse);
+        EXPECT_TRUE(r.reason.contains(own)) << r.reason.toStdString();
+    }
+    TaskDatabase db;
+    ASSERT_TRUE(db.Open(path));
+    QLockFile theirs(TaskDatabase::LockFilePath(path));
+    theirs.setStaleLockTime(0);
+    EXPECT_FALSE(theirs.tryLock(0));
+    qint64 pid = 0;
+    QString host, app;
+    ASSERT_TRUE(theirs.getLockInfo(&pid, &host, &app));
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    EXPECT_EQ(host, QSysInfo::machineHostName());
+    db.Close();
+    EXPECT_TRUE(theirs.tryLock(0));
 }
 
 TEST_F(TaskDatabaseTest, ALockFromAnotherComputerIsNeverTakenOverAndSaysHowToClearIt) {
