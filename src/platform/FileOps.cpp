@@ -514,13 +514,26 @@ bool LookAt(int folder, const QByteArray& name, struct stat* st) {
 
 }  // namespace
 
+namespace {
+
+// The folder `path` lies in, opened as every access below a guarded folder
+// opens it, and the name of `path` in it; false (with `err`) when the
+// folder cannot be opened.
+bool OpenParent(const QString& path, Fd& folder, QByteArray& name, int& err) {
+    const QFileInfo absolute(CleanAbsolute(path));
+    folder = OpenFolderFd(absolute.absolutePath(), false, &err, nullptr);
+    name = QFile::encodeName(absolute.fileName());
+    return folder.fd >= 0;
+}
+
+}  // namespace
+
 bool RemoveFile(const QString& path) {
     if (path.isEmpty()) return false;
-    const QString absolute = CleanAbsolute(path);
+    Fd folder;
+    QByteArray name;
     int err = 0;
-    const Fd folder(OpenFolderFd(QFileInfo(absolute).absolutePath(), false, &err, nullptr));
-    if (folder.fd < 0) return err == ENOENT;
-    const QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
+    if (!OpenParent(path, folder, name, err)) return err == ENOENT;
     // A link is removed itself, never what it points to, and a dangling
     // link still counts as present.
     struct stat st {};
@@ -532,11 +545,10 @@ bool RemoveFile(const QString& path) {
 
 bool RemoveFolder(const QString& path) {
     if (path.isEmpty()) return false;
-    const QString absolute = CleanAbsolute(path);
+    Fd folder;
+    QByteArray name;
     int err = 0;
-    const Fd folder(OpenFolderFd(QFileInfo(absolute).absolutePath(), false, &err, nullptr));
-    if (folder.fd < 0) return err == ENOENT;
-    const QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
+    if (!OpenParent(path, folder, name, err)) return err == ENOENT;
     struct stat st {};
     if (!LookAt(folder.fd, name, &st)) return true;
     // Only a folder (or a link, which goes alone) is removed here; a plain

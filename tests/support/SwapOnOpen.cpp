@@ -109,70 +109,47 @@ bool WatchedOpened() { return g_watchedOpened; }
 
 // Every way glibc offers to open a file by name, each passed on to the real
 // one; Qt and the program's own code each use one of them.
+#define QUILLON_PASS_OPEN(fn)                                          \
+    int fn(const char* path, int flags, ...) {                         \
+        va_list args;                                                  \
+        va_start(args, flags);                                         \
+        const mode_t mode = ModeOf(flags, args);                       \
+        va_end(args);                                                  \
+        static const auto real = Real<OpenFn>(#fn);                    \
+        Before(path);                                                  \
+        return After(real(path, flags, mode));                         \
+    }
+#define QUILLON_PASS_OPENAT(fn)                                        \
+    int fn(int dir, const char* path, int flags, ...) {                \
+        va_list args;                                                  \
+        va_start(args, flags);                                         \
+        const mode_t mode = ModeOf(flags, args);                       \
+        va_end(args);                                                  \
+        static const auto real = Real<OpenAtFn>(#fn);                  \
+        Before(path);                                                  \
+        return After(real(dir, path, flags, mode));                    \
+    }
+// The checked forms a fortified build calls.
+#define QUILLON_PASS_OPEN2(fn)                                         \
+    int fn(const char* path, int flags) {                              \
+        static const auto real = Real<Open2Fn>(#fn);                   \
+        Before(path);                                                  \
+        return After(real(path, flags));                               \
+    }
+#define QUILLON_PASS_OPENAT2(fn)                                       \
+    int fn(int dir, const char* path, int flags) {                     \
+        static const auto real = Real<OpenAt2Fn>(#fn);                 \
+        Before(path);                                                  \
+        return After(real(dir, path, flags));                          \
+    }
+
 extern "C" {
-
-int open(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = ModeOf(flags, args);
-    va_end(args);
-    Before(path);
-    static const auto real = Real<OpenFn>("open");
-    return After(real(path, flags, mode));
+QUILLON_PASS_OPEN(open)
+QUILLON_PASS_OPEN(open64)
+QUILLON_PASS_OPENAT(openat)
+QUILLON_PASS_OPENAT(openat64)
+QUILLON_PASS_OPEN2(__open_2)
+QUILLON_PASS_OPEN2(__open64_2)
+QUILLON_PASS_OPENAT2(__openat_2)
+QUILLON_PASS_OPENAT2(__openat64_2)
 }
-
-int open64(const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = ModeOf(flags, args);
-    va_end(args);
-    Before(path);
-    static const auto real = Real<OpenFn>("open64");
-    return After(real(path, flags, mode));
-}
-
-int openat(int dir, const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = ModeOf(flags, args);
-    va_end(args);
-    Before(path);
-    static const auto real = Real<OpenAtFn>("openat");
-    return After(real(dir, path, flags, mode));
-}
-
-int openat64(int dir, const char* path, int flags, ...) {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = ModeOf(flags, args);
-    va_end(args);
-    Before(path);
-    static const auto real = Real<OpenAtFn>("openat64");
-    return After(real(dir, path, flags, mode));
-}
-
-int __open_2(const char* path, int flags) {
-    Before(path);
-    static const auto real = Real<Open2Fn>("__open_2");
-    return After(real(path, flags));
-}
-
-int __open64_2(const char* path, int flags) {
-    Before(path);
-    static const auto real = Real<Open2Fn>("__open64_2");
-    return After(real(path, flags));
-}
-
-int __openat_2(int dir, const char* path, int flags) {
-    Before(path);
-    static const auto real = Real<OpenAt2Fn>("__openat_2");
-    return After(real(dir, path, flags));
-}
-
-int __openat64_2(int dir, const char* path, int flags) {
-    Before(path);
-    static const auto real = Real<OpenAt2Fn>("__openat64_2");
-    return After(real(dir, path, flags));
-}
-
-}  // extern "C"
