@@ -29,6 +29,7 @@ QString TaskName(const Grid& grid, int row) {
 }
 
 void NoteUnreadable(const Grid& grid, int row, int col, Report& report) {
+    report.unreadableColumns |= 1u << col;
     if (++report.unreadableCount <= kListed)
         report.unreadable << QStringLiteral("%1, %2 \"%3\"").arg(TaskName(grid, row), ColumnName(col), grid.Text(row, col));
 }
@@ -183,13 +184,32 @@ QString Notice(const Report& report, const QString& file) {
     }
     if (report.otherOrder)
         parts << QStringLiteral("They are shown in this desktop's form, and the next save writes them so.");
-    if (report.unreadableCount > 0)
-        parts << QStringLiteral("Some dates or times in \"%2\" cannot be read (%1): %3%4. Their tasks are shown in "
-                                "every date window but are never marked past due or alerted; they keep their text "
-                                "until you change the dates.")
-                     .arg(report.unreadableCount)
-                     .arg(file, report.unreadable.join(QStringLiteral("; ")),
-                          More(int(report.unreadable.size()), report.unreadableCount));
+    if (report.unreadableCount > 0) {
+        QString said = QStringLiteral("Some dates or times in \"%2\" cannot be read (%1): %3%4. They keep their text "
+                                      "until you change the dates.")
+                           .arg(report.unreadableCount)
+                           .arg(file, report.unreadable.join(QStringLiteral("; ")),
+                                More(int(report.unreadable.size()), report.unreadableCount));
+        // The date window, the past-due pass and the alert check read the
+        // Scheduled Start alone, so that cell decides what becomes of a task.
+        const auto named = [&](int col) { return (report.unreadableColumns & (1u << col)) != 0; };
+        if (named(Col::ScheduledStart))
+            said += QStringLiteral(" A task whose Scheduled Start cannot be read is shown in every date window and is "
+                                   "never marked past due or alerted.");
+        QStringList others;
+        for (int col : {Col::RequestDate, Col::StartTime, Col::ScheduledEnd, Col::EndTime})
+            if (named(col)) others << ColumnName(col);
+        if (!others.isEmpty()) {
+            const QString last = others.takeLast();
+            const QString which =
+                others.isEmpty() ? last : others.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+            said += QStringLiteral(" A task whose Scheduled Start reads but whose %1 cannot is shown in the date "
+                                   "windows that hold its Scheduled Start and is marked past due and alerted by that "
+                                   "day, like any other task.")
+                        .arg(which);
+        }
+        parts << said;
+    }
     return parts.join(QStringLiteral("\n\n"));
 }
 

@@ -35,6 +35,7 @@ struct Report {
     QStringList otherOrderTasks;              // the first few of them
     int unreadableCount = 0;                  // date and time cells that read in no order
     QStringList unreadable;                   // the first few, described for the user
+    unsigned unreadableColumns = 0;           // the columns they lie in, bit (1 << column)
 };
 
 // Brings the date and time cells of a task grid just read from its file
