@@ -496,7 +496,8 @@ bool GridFile::Save(const Grid& g, const QString& path, QString* error, const Wr
     return saved;
 }
 
-bool GridFile::Load(Grid& g, const QString& path, QString* error, const Read& read) {
+bool GridFile::Load(Grid& g, const QString& path, QString* error, const Read& read, qint64 most, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     if (const QString link = FileOps::LinkProblem(path); !link.isEmpty()) return SetError(error, link), false;
     FileOps::ReadableFile file;
     QString why;
@@ -507,7 +508,10 @@ bool GridFile::Load(Grid& g, const QString& path, QString* error, const Read& re
     // Read straight into the buffer the parser works on: one copy of the file.
     std::string bytes;
     const qint64 size = file.Size();
-    if (size > (qint64(1) << 34)) return SetError(error, QStringLiteral("The file is too large.")), false;
+    if (size > std::min(most, kMaxFileBytes)) {
+        if (tooLarge) *tooLarge = true;
+        return SetError(error, QStringLiteral("The file is too large.")), false;
+    }
     try {
         bytes.resize(size_t(size));
     } catch (const std::bad_alloc&) {

@@ -24,9 +24,13 @@ public:
     static bool Save(const Grid& grid, const QString& path, QString* error = nullptr, const Written& written = {},
                      bool* placed = nullptr);
     // `read`, when given, is shown the file as read, before it is parsed
-    // (to fingerprint it).
+    // (to fingerprint it). A file larger than `most` bytes is refused by the
+    // size its open descriptor gives, before any of it is read; `tooLarge`
+    // tells that refusal apart.
     using Read = std::function<void(std::string_view bytes)>;
-    static bool Load(Grid& grid, const QString& path, QString* error = nullptr, const Read& read = {});
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 34;
+    static bool Load(Grid& grid, const QString& path, QString* error = nullptr, const Read& read = {},
+                     qint64 most = kMaxFileBytes, bool* tooLarge = nullptr);
 
 private:
     // The bytes of Serialize handed to `sink` a piece at a time (about a

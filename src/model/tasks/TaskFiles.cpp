@@ -8,6 +8,7 @@
 #include "model/database/DatabaseLocation.h"
 #include "platform/FileOps.h"
 #include "platform/Grid.h"
+#include "platform/GridFile.h"
 #include "model/tasks/CSHFileOp.h"
 
 namespace TaskFiles {
@@ -51,13 +52,23 @@ QString MaterialFile(const QString& materialsFolder, const QString& id) {
     return DatabaseLocation::TaskFile(materialsFolder, id, QStringLiteral(".mts"));
 }
 
-static LoadResult LoadList(Grid& grid, const QString& path, void (*reset)(Grid&), int cols, QString* error) {
+// A list file read whole into `grid`, when it is no larger than a list can be.
+static bool ReadList(Grid& grid, const QString& path, const QString& what, QString* error) {
+    bool tooLarge = false;
+    if (GridFile::Load(grid, path, error, {}, kMaxListBytes, &tooLarge)) return true;
+    if (tooLarge && error)
+        *error = QStringLiteral("%1 is too large to be %2 (%3 MiB at most).").arg(path, what).arg(kMaxListBytes >> 20);
+    return false;
+}
+
+static LoadResult LoadList(Grid& grid, const QString& path, void (*reset)(Grid&), int cols, const QString& what,
+                           QString* error) {
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         reset(grid);
         return LoadResult::Missing;
     }
     QString why;
-    if (!grid.LoadFile(path, &why)) {
+    if (!ReadList(grid, path, what, &why)) {
         reset(grid);
         if (error) *error = why;
         return LoadResult::Failed;
@@ -70,11 +81,11 @@ static LoadResult LoadList(Grid& grid, const QString& path, void (*reset)(Grid&)
 }
 
 LoadResult LoadItems(Grid& grid, const QString& path, QString* error) {
-    return LoadList(grid, path, &ResetItems, 2, error);
+    return LoadList(grid, path, &ResetItems, 2, QStringLiteral("a task item list"), error);
 }
 
 LoadResult LoadMaterials(Grid& grid, const QString& path, QString* error) {
-    return LoadList(grid, path, &ResetMaterials, 3, error);
+    return LoadList(grid, path, &ResetMaterials, 3, QStringLiteral("a material list"), error);
 }
 
 bool SaveList(const Grid& grid, const QString& path, QString* error) {
@@ -88,7 +99,7 @@ bool SaveList(const Grid& grid, const QString& path, QString* error) {
     const QFileInfo info(path);
     if (info.exists()) {
         Grid existing;
-        if (!info.isFile() || !existing.LoadFile(path))
+        if (!info.isFile() || !ReadList(existing, path, QString(), nullptr))
             return fail(QStringLiteral("%1 exists but is not a list this program can read; it was left as it is.")
                             .arg(path));
     }

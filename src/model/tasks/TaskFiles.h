@@ -26,10 +26,17 @@ QString IdProblem(const QString& id);
 QString ItemFile(const QString& tasksFolder, const QString& id);
 QString MaterialFile(const QString& materialsFolder, const QString& id);
 
+// The largest item or material list read. Its lines are typed one at a time
+// into boxes of at most 32,767 characters (under 96 KiB each as the file
+// writes them): this holds some forty lines of that length, or tens of
+// thousands of the lines a real list has.
+constexpr qint64 kMaxListBytes = qint64(4) << 20;
+
 enum class LoadResult { Loaded, Missing, Failed };
 // Loads a list file into the grid. A missing file gives the empty layout
-// (`reset`); a file that cannot be read gives the empty layout too and
-// Failed with the reason, and SaveList will then refuse to replace it.
+// (`reset`); a file that cannot be read, or is larger than kMaxListBytes,
+// gives the empty layout too and Failed with the reason, and SaveList will
+// then refuse to replace it.
 LoadResult LoadItems(Grid& grid, const QString& path, QString* error = nullptr);
 LoadResult LoadMaterials(Grid& grid, const QString& path, QString* error = nullptr);
 
