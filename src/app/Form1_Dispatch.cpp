@@ -158,9 +158,14 @@ void Form1::ListHtml() {
             return;
         }
     }
-    if (!Shell::Get().OpenDocument(file))
-        MsgBox(QStringLiteral("The page was saved as \"%1\", but no program could be found to show it.").arg(file),
-               vb::vbInformation, kTitle);
+    const QString cannot =
+        QStringLiteral("The page was saved as \"%1\", but no program could be found to show it.").arg(file);
+    // The opener may start and only then find nothing to show the page.
+    QPointer<Form1> self(this);
+    if (!Shell::Get().OpenDocument(file, [self, cannot](const QString& reason) {
+            if (self) MsgBox(cannot + QLatin1Char('\n') + reason, vb::vbInformation, kTitle);
+        }))
+        MsgBox(cannot, vb::vbInformation, kTitle);
 }
 
 // ---------------------------------------------------------------- the toolbar

@@ -55,9 +55,12 @@ bool Show(int context) {
     // be written, the address itself still serves most desktops.
     QString open = context > 0 ? SectionPage(context) : QString();
     if (open.isEmpty()) open = HelpUrl(context);
-    if (!Shell::Get().OpenDocument(open)) {
-        MsgBox(QStringLiteral("The help could not be shown: no program to open \"%1\" was found.").arg(HelpFile()),
-               vb::vbExclamation);
+    const QString cannot = QStringLiteral("The help could not be shown: no program to open \"%1\" was found.")
+                               .arg(HelpFile());
+    if (!Shell::Get().OpenDocument(open, [cannot](const QString& reason) {
+            MsgBox(cannot + QLatin1Char('\n') + reason, vb::vbExclamation);
+        })) {
+        MsgBox(cannot, vb::vbExclamation);
         return false;
     }
     return true;
@@ -66,9 +69,13 @@ bool Show(int context) {
 QString WebPageUrl() { return QStringLiteral("https://www.quillon.org/"); }
 
 bool ShowWebPage() {
-    if (Shell::Get().OpenDocument(WebPageUrl())) return true;
-    MsgBox(QStringLiteral("The web page %1 could not be opened: no web browser was found.").arg(WebPageUrl()),
-           vb::vbExclamation);
+    const QString cannot =
+        QStringLiteral("The web page %1 could not be opened: no web browser was found.").arg(WebPageUrl());
+    if (Shell::Get().OpenDocument(WebPageUrl(), [cannot](const QString& reason) {
+            MsgBox(cannot + QLatin1Char('\n') + reason, vb::vbExclamation);
+        }))
+        return true;
+    MsgBox(cannot, vb::vbExclamation);
     return false;
 }
 }  // namespace Help

@@ -27,9 +27,18 @@ QUrl DesktopShell::UrlFor(const QString& pathOrUrl) {
                                         : QUrl::fromUserInput(pathOrUrl);
 }
 
-bool DesktopShell::OpenDocument(const QString& pathOrUrl) {
+bool DesktopShell::OpenDocument(const QString& pathOrUrl, Failed failed, Shown shown) {
     if (pathOrUrl.isEmpty()) return false;
-    return QDesktopServices::openUrl(UrlFor(pathOrUrl));
+    const QUrl url = UrlFor(pathOrUrl);
+    // The desktop services count an opener that started as the page shown;
+    // the opener's own end says whether anything could show it.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(url)) return false;
+        if (shown) QTimer::singleShot(0, shown);
+        return true;
+    }
+    return Watched(opener, {QString::fromLatin1(url.toEncoded())}, QString(), std::move(failed), std::move(shown));
 }
 
 namespace {
@@ -54,11 +63,21 @@ bool DesktopShell::StartProgram(const QString& program, const QStringList& args,
                                 const QString& workingFolder, Failed failed) {
     if (program.isEmpty()) return false;
     if (!failed) return QProcess::startDetached(program, args, workingFolder);
+    return Watched(program, args, workingFolder, std::move(failed), {});
+}
+
+bool DesktopShell::Watched(const QString& program, const QStringList& args, const QString& workingFolder,
+                           Failed failed, Shown shown) {
     const QString exe = program.contains('/') ? program : QStandardPaths::findExecutable(program);
     const QFileInfo info(exe);
     if (exe.isEmpty() || !info.isFile() || !info.isExecutable()) return false;
     auto notes = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-start-XXXXXX"));
-    if (!notes->isValid()) return QProcess::startDetached(program, args, workingFolder);
+    if (!notes->isValid()) {
+        // Nowhere to note how it ends: started unwatched.
+        if (!QProcess::startDetached(exe, args, workingFolder)) return false;
+        if (shown) QTimer::singleShot(0, shown);
+        return true;
+    }
     const QString errors = notes->filePath(QStringLiteral("errors"));
     const QString status = notes->filePath(QStringLiteral("status"));
     // A shell of its own waits for the program and notes how it ended, so
@@ -73,17 +92,22 @@ bool DesktopShell::StartProgram(const QString& program, const QStringList& args,
     watch->setInterval(200);
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
-    QObject::connect(watch, &QTimer::timeout, watch, [watch, notes, errors, status, since, failed] {
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, notes, errors, status, since, failed, shown] {
         QFile f(status);
+        bool gaveUp = false;
+        QString reason;
         if (f.open(QIODevice::ReadOnly)) {
             bool ok = false;
             const int code = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
-            if (ok && code != 0) failed(EndReason(errors, code));
+            gaveUp = ok && code != 0;
+            if (gaveUp) reason = EndReason(errors, code);
         } else if (since->elapsed() < kWatchMs) {
             return;   // still running
         }
         watch->stop();
         watch->deleteLater();
+        if (gaveUp && failed) failed(reason);
+        else if (!gaveUp && shown) shown();
     });
     watch->start();
     return true;

@@ -11,14 +11,20 @@
 class Shell {
 public:
     virtual ~Shell() = default;
-    // Opens a file or URL with the desktop's default program.
-    virtual bool OpenDocument(const QString& pathOrUrl) = 0;
+    using Failed = std::function<void(const QString& reason)>;
+    using Shown = std::function<void()>;
+    // Opens a file or URL with the desktop's default program, without
+    // waiting. False when no opener can be started at all. An opener that
+    // starts and then fails within its first seconds (no program behind it
+    // for such a file) calls `failed`, later, with what it said last or its
+    // exit code; one that ends well, or still runs when it is no longer
+    // watched, calls `shown` instead.
+    virtual bool OpenDocument(const QString& pathOrUrl, Failed failed = {}, Shown shown = {}) = 0;
     // Starts a program with arguments in a working folder, without waiting.
     // False when it cannot be started at all (no such program, not one that
     // can run). A program that starts and then gives up within its first
     // seconds (no display, a broken installation) calls `failed`, later,
     // with what it said last or its exit code.
-    using Failed = std::function<void(const QString& reason)>;
     virtual bool StartProgram(const QString& program, const QStringList& args,
                               const QString& workingFolder, Failed failed = {}) = 0;
 
@@ -31,9 +37,15 @@ public:
     // The address OpenDocument hands the desktop: an existing file as a
     // file address, anything else as the user would type it.
     static QUrl UrlFor(const QString& pathOrUrl);
-    bool OpenDocument(const QString& pathOrUrl) override;
+    // The desktop's opener, xdg-open found on the PATH, watched as a started
+    // program is; without one, whatever the desktop services offer, unwatched.
+    bool OpenDocument(const QString& pathOrUrl, Failed failed = {}, Shown shown = {}) override;
     bool StartProgram(const QString& program, const QStringList& args,
                       const QString& workingFolder, Failed failed = {}) override;
     // How long a started program is watched for giving up.
     static constexpr int kWatchMs = 15000;
+
+private:
+    bool Watched(const QString& program, const QStringList& args, const QString& workingFolder, Failed failed,
+                 Shown shown);
 };

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <utility>
@@ -150,11 +151,17 @@ void UpdateChecker::Finished() {
     // a local file or a program.
     const QUrl page(list->page);
     const bool web = page.isValid() && (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"));
-    if (!web || !Shell::Get().OpenDocument(page.toString())) {
-        MsgBox(QStringLiteral("The download page %1 could not be opened.").arg(list->page.isEmpty() ? UpdateListUrl : list->page),
-               vb::vbExclamation);
-        emit UpdateResult(QStringLiteral("Page not opened"), 4);
-        return;
-    }
-    emit UpdateResult(list->VersionText(), 2);
+    const QString cannot = QStringLiteral("The download page %1 could not be opened.")
+                               .arg(list->page.isEmpty() ? UpdateListUrl : list->page);
+    // The program ends once the page is shown, so that is known first: an
+    // opener that fails after it started is said as one that never started.
+    QPointer<UpdateChecker> self(this);
+    const auto notOpened = [self, cannot](const QString& reason) {
+        MsgBox(reason.isEmpty() ? cannot : cannot + QLatin1Char('\n') + reason, vb::vbExclamation);
+        if (self) emit self->UpdateResult(QStringLiteral("Page not opened"), 4);
+    };
+    const auto opened = [self, version = list->VersionText()] {
+        if (self) emit self->UpdateResult(version, 2);
+    };
+    if (!web || !Shell::Get().OpenDocument(page.toString(), notOpened, opened)) notOpened(QString());
 }

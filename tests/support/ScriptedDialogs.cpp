@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QPageRanges>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -133,12 +132,12 @@ bool ScriptedDialogs::PrintDialog(QPrinter& printer, int pageCount, const QStrin
     return true;
 }
 
-bool RecordingShell::OpenDocument(const QString& pathOrUrl) {
+bool RecordingShell::OpenDocument(const QString& pathOrUrl, Failed failed, Shown shown) {
     opened.push_back({pathOrUrl, {}, {}});
-    if (openForReal && !failOpen)
-        return QProcess::startDetached(QStringLiteral("xdg-open"),
-                                       {QString::fromLatin1(DesktopShell::UrlFor(pathOrUrl).toEncoded())});
-    return !failOpen;
+    if (failOpen) return false;
+    if (openForReal) return DesktopShell().OpenDocument(pathOrUrl, std::move(failed), std::move(shown));
+    if (shown) QTimer::singleShot(0, shown);
+    return true;
 }
 
 QString PageLeadsTo(const QString& pathOrUrl) {

@@ -104,14 +104,14 @@ public:
         QStringList args;
         QString folder;
     };
-    bool OpenDocument(const QString& pathOrUrl) override;
+    // An opener that starts shows the document soon after (`shown`).
+    bool OpenDocument(const QString& pathOrUrl, Failed failed = {}, Shown shown = {}) override;
     bool StartProgram(const QString& program, const QStringList& args,
                       const QString& workingFolder, Failed failed = {}) override;
     bool failOpen = false;       // OpenDocument answers "nothing could open it"
     QString failLater;           // a started program gives up soon after, saying this
-    // OpenDocument also hands the address to the real xdg-open, as the
-    // desktop services of a desktop session do (the offscreen platform the
-    // tests run on has none).
+    // OpenDocument also hands the address to the desktop's real opener
+    // (xdg-open on the PATH, watched), as the program does.
     bool openForReal = false;
     std::vector<Call> opened;    // OpenDocument calls
     std::vector<Call> started;   // StartProgram calls

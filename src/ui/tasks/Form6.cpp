@@ -682,11 +682,23 @@ void Form6::Command10_Click(int index) {
         SetDocument(copy.path, chosen);
         return;
     }
-    case 1:   // View
+    case 1: {   // View
         if (picture_.isNull()) return;
         showMinimized();
-        Shell::Get().OpenDocument(Label8->text());
+        // Nothing to show it, at once or once the opener gave up: the editor
+        // comes back and says so.
+        const QString document = Label8->text();
+        const QString cannot =
+            QStringLiteral("The document \"%1\" could not be shown: no program to open it was found.").arg(document);
+        QPointer<Form6> self(this);
+        const auto notShown = [self, cannot](const QString& reason) {
+            if (!self) return;
+            self->showNormal();
+            MsgBox(reason.isEmpty() ? cannot : cannot + QLatin1Char('\n') + reason, vb::vbExclamation, kTitle);
+        };
+        if (!Shell::Get().OpenDocument(document, notShown)) notShown(QString());
         return;
+    }
     case 2: {   // Clear
         if (MsgBox(QStringLiteral("Are you sure you want to remove this document?"),
                    vb::vbYesNo + vb::vbCritical + vb::vbDefaultButton2, kTitle) != vb::vbYes)
