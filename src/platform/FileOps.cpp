@@ -516,41 +516,40 @@ bool LookAt(int folder, const QByteArray& name, struct stat* st) {
 
 namespace {
 
-// The folder `path` lies in, opened as every access below a guarded folder
-// opens it, and the name of `path` in it; false (with `err`) when the
-// folder cannot be opened.
-bool OpenParent(const QString& path, Fd& folder, QByteArray& name, int& err) {
+// What stands at `path`, looked at in its folder opened as every access
+// below a guarded folder opens it, without following a link in its place.
+enum class Found { There, Absent, Unreachable };
+Found LookUp(const QString& path, Fd& folder, QByteArray& name, struct stat* st) {
+    if (path.isEmpty()) return Found::Unreachable;
     const QFileInfo absolute(CleanAbsolute(path));
+    int err = 0;
     folder = OpenFolderFd(absolute.absolutePath(), false, &err, nullptr);
+    if (folder.fd < 0) return err == ENOENT ? Found::Absent : Found::Unreachable;
     name = QFile::encodeName(absolute.fileName());
-    return folder.fd >= 0;
+    return LookAt(folder.fd, name, st) ? Found::There : Found::Absent;
 }
 
 }  // namespace
 
 bool RemoveFile(const QString& path) {
-    if (path.isEmpty()) return false;
     Fd folder;
     QByteArray name;
-    int err = 0;
-    if (!OpenParent(path, folder, name, err)) return err == ENOENT;
+    struct stat st {};
     // A link is removed itself, never what it points to, and a dangling
     // link still counts as present.
-    struct stat st {};
-    if (!LookAt(folder.fd, name, &st)) return true;
+    const Found found = LookUp(path, folder, name, &st);
+    if (found != Found::There) return found == Found::Absent;
     if (S_ISDIR(st.st_mode)) return false;
     ::unlinkat(folder.fd, name.constData(), 0);
     return !LookAt(folder.fd, name, &st);
 }
 
 bool RemoveFolder(const QString& path) {
-    if (path.isEmpty()) return false;
     Fd folder;
     QByteArray name;
-    int err = 0;
-    if (!OpenParent(path, folder, name, err)) return err == ENOENT;
     struct stat st {};
-    if (!LookAt(folder.fd, name, &st)) return true;
+    const Found found = LookUp(path, folder, name, &st);
+    if (found != Found::There) return found == Found::Absent;
     // Only a folder (or a link, which goes alone) is removed here; a plain
     // file passed by mistake is left in place.
     if (S_ISLNK(st.st_mode)) ::unlinkat(folder.fd, name.constData(), 0);
