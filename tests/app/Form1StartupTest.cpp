@@ -29,6 +29,7 @@
 #include "model/database/TaskDatabase.h"
 #include "platform/DateText.h"
 #include "platform/FileOps.h"
+#include "platform/GridFile.h"
 #include "widgets/Forms.h"
 #include "widgets/GanttChart.h"
 #include "widgets/GridView.h"
@@ -783,6 +784,12 @@ TEST_F(Form1Startup, ASaveSaysWhatHasTakenTheDatabasesPlace) {
          "is now a named pipe (FIFO), not a file"},
         {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "is now a folder, not a file"},
         {"a link", [](const QString& p) { ASSERT_TRUE(QFile::link(p + ".copy", p)); }, "is now a link, not a file"},
+        {"a huge file",
+         [](const QString& p) {
+             QFile huge(p);
+             ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(GridFile::kMaxFileBytes + 1));
+         },
+         "is now a file of 16.00 GiB, larger than a task database can be"},
     };
     Start();
     const QString path = NewDatabase("plant.vkt");

@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -264,6 +265,12 @@ QString TaskDatabase::ChangedOnDisk(QByteArray* bytes, bool* displaced) const {
         return QStringLiteral("\"%1\" is now %2: another program put it in the database's place. Quillon leaves "
                               "it as it is.")
             .arg(file_, FileOps::NotAFile(there.st_mode));
+    }
+    if (qint64(there.st_size) > GridFile::kMaxFileBytes) {
+        *displaced = true;
+        return QStringLiteral("\"%1\" is now a file of %2, larger than a task database can be: another program put "
+                              "it in the database's place. Quillon leaves it as it is.")
+            .arg(file_, QLocale().formattedDataSize(qint64(there.st_size)));
     }
     const QString changed = QStringLiteral(
         "the file was changed by another program (or another copy of Quillon) after it was opened here. "
