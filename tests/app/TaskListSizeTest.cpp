@@ -15,15 +15,6 @@
 
 namespace {
 
-// The bytes this process has read from files so far.
-qint64 BytesRead() {
-    QFile io("/proc/self/io");
-    if (!io.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
-    return 0;
-}
-
 using TaskListSize = MainWindowTest;
 
 TEST_F(TaskListSize, AListLargerThanAnyListIsSaidTooLargeAndNotRead) {
@@ -43,9 +34,9 @@ TEST_F(TaskListSize, AListLargerThanAnyListIsSaidTooLargeAndNotRead) {
         const auto tooLarge = [&](const char* route, const std::function<void()>& open) {
             SCOPED_TRACE(route);
             TestEnv::Dialogs().Reset();
-            const qint64 before = BytesRead();
+            const qint64 before = TestEnv::BytesRead();
             open();
-            EXPECT_LT(BytesRead() - before, TaskFiles::kMaxListBytes / 4) << "the file was read";
+            EXPECT_LT(TestEnv::BytesRead() - before, TaskFiles::kMaxListBytes / 4) << "the file was read";
             ASSERT_EQ(TestEnv::Dialogs().Messages().size(), 1);
             EXPECT_TRUE(TestEnv::Dialogs().LastMessage().contains(list + " is too large"))
                 << TestEnv::Dialogs().LastMessage().toStdString();

@@ -37,6 +37,8 @@ bool WriteAll(const QString& path, const QByteArray& bytes);
 // Every file, folder and link below a folder with its bytes (a link: where
 // it points), to see that a refused change changed nothing.
 QMap<QString, QByteArray> Snapshot(const QString& folder);
+// The bytes this process has read from files so far (rchar).
+qint64 BytesRead();
 // The permission bits of a file or folder (0 when there is none).
 unsigned Mode(const QString& path);
 // Sets a file's modification time `seconds` into the past.

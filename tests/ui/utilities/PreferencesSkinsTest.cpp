@@ -293,15 +293,6 @@ TEST_F(UtilitiesTest, AnUnreadableSkinLeavesTheLookAndSaysSo) {
     EXPECT_FALSE(QFile::exists(Skin::CurrentSkinPath()));
 }
 
-// The bytes this process has read from files so far.
-qint64 BytesRead() {
-    QFile io("/proc/self/io");
-    if (!io.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
-    return 0;
-}
-
 // A file of 100 MB that takes no room on the disk.
 bool MakeHugeFile(const QString& path) {
     QFile file(path);
@@ -319,10 +310,10 @@ TEST_F(UtilitiesTest, AHugeSkinFileIsNoSkinAndIsNeverReadWhenChosenOrAtStart) {
 
     const QString huge = temp_ + "/huge.skn";
     ASSERT_TRUE(MakeHugeFile(huge));
-    const qint64 before = BytesRead();
+    const qint64 before = TestEnv::BytesRead();
     TestEnv::Dialogs().AnswerOpen(huge);
     form_->MenuItem("mnuskin")->trigger();
-    EXPECT_LT(BytesRead() - before, 10 << 20) << "the file was read";
+    EXPECT_LT(TestEnv::BytesRead() - before, 10 << 20) << "the file was read";
     EXPECT_TRUE(TestEnv::Dialogs().LastMessage().startsWith("\"" + huge + "\" is not a skin file."))
         << TestEnv::Dialogs().LastMessage().toStdString();
     // The skin in force stays, on the window and for the next ones.
@@ -333,11 +324,11 @@ TEST_F(UtilitiesTest, AHugeSkinFileIsNoSkinAndIsNeverReadWhenChosenOrAtStart) {
     // The same file as the current skin is not worn at the next start.
     ASSERT_TRUE(QFile::remove(Skin::CurrentSkinPath()));
     ASSERT_TRUE(MakeHugeFile(Skin::CurrentSkinPath()));
-    const qint64 atStart = BytesRead();
+    const qint64 atStart = TestEnv::BytesRead();
     Start();
     form_->MenuItem("mnuabout")->trigger();
     Settle();
-    EXPECT_LT(BytesRead() - atStart, 10 << 20) << "the file was read";
+    EXPECT_LT(TestEnv::BytesRead() - atStart, 10 << 20) << "the file was read";
     EXPECT_TRUE(form_->styleSheet().isEmpty());
     ASSERT_NE(Forms::Loaded<Form8>(), nullptr);
     EXPECT_TRUE(Forms::Loaded<Form8>()->styleSheet().isEmpty());
