@@ -221,6 +221,10 @@ void FillToolBar(QToolBar* bar, const std::function<void(const QString&)>& press
         if (QWidget* button = bar->widgetForAction(a)) {
             button->setFocusPolicy(Qt::TabFocus);
             button->installEventFilter(buttonKeys);
+            // The button shows only its picture; its text is the key the
+            // dispatcher compares, so a screen reader would read "Add" or
+            // "Column". It is read by the tip the pointer shows instead.
+            Forms::NameBy(button, a->toolTip());
         }
 }
 

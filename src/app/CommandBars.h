@@ -17,7 +17,8 @@ namespace CommandBars {
 // The four groups, each a list whose items a click, Return, Enter or Space
 // chooses; the groups' captions open from the keyboard too.
 void FillListBar(QToolBox* bar, const std::function<void(const QString&)>& chosen);
-// The ten buttons, reachable by Tab, pressed by Space or Return.
+// The ten buttons, reachable by Tab, pressed by Space or Return, each read
+// by its tool tip.
 void FillToolBar(QToolBar* bar, const std::function<void(const QString&)>& pressed);
 // Tab reads the window: the toolbar, the page tabs, the list bar (each
 // group's caption, then its items), then the pages' controls from

@@ -320,7 +320,7 @@ void Form1::mnuexit2_Click() {
 // The controls show where the database is; the database object keeps it.
 void Form1::MirrorLocation() {
     Text1->setText(Database.File());
-    lblpath->setText(Database.Folder());
+    Forms::ShowSelectable(lblpath, Database.Folder());
     Label7->setText(Database.Name());
 }
 

@@ -72,7 +72,7 @@ TasksPage::TasksPage(Grid& tasks, QWidget* parent) : QWidget(parent) {
     where->addWidget(name_);
     folder_ = new QLabel;
     folder_->setObjectName(QStringLiteral("lblpath"));
-    folder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Forms::ShowSelectable(folder_, QString());
     // A long path must not make the window wider than the screen.
     folder_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     folder_->setMinimumWidth(40);

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QLineEdit>
 
 namespace {
 
@@ -54,4 +56,21 @@ QAccessibleInterface* Reading(const QString& className, QObject* object) {
 DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
     static const bool installed = (QAccessible::installFactory(Reading), true);
     Q_UNUSED(installed);
+}
+
+bool DropDownList::event(QEvent* event) {
+    const bool done = QComboBox::event(event);
+    // The box has its name by the time it shows (its label is made its buddy
+    // after the box is made); a text box made while it shows (the box made
+    // editable then) is polished as it appears.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ChildPolished) NameTextBox();
+    return done;
+}
+
+void DropDownList::NameTextBox() {
+    QLineEdit* edit = lineEdit();
+    if (!edit) return;
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(this);
+    const QString name = box ? box->text(QAccessible::Name) : QString();
+    if (edit->accessibleName() != name) edit->setAccessibleName(name);
 }

@@ -5,7 +5,8 @@
 // "1", whatever their labels say. This one is named as every other
 // control is (its label, the buddy, or the name given to it) and holds its
 // text as its value; it is still read as a combo box, its list opens from
-// the reader, and everything else is the plain combo box's.
+// the reader, and everything else is the plain combo box's. The text box
+// of an editable one, where the typing goes, is read by the same name.
 
 #include <QComboBox>
 
@@ -13,4 +14,10 @@ class DropDownList : public QComboBox {
     Q_OBJECT
 public:
     explicit DropDownList(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void NameTextBox();
 };

@@ -1,5 +1,6 @@
 #include "widgets/Forms.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,6 +114,28 @@ void ReadingTabOrder(QWidget* window) {
     else ChainTabOrder(ReadingOrder(window));
 }
 
+// Qt reads a plain widget made a window (a preview, the notifier) as a
+// pane of some other window ("filler"), so a screen reader never says a
+// window opened. Such a window is read as a window, as the dialogs and the
+// main window are; once placed inside another, it is a pane again.
+class PlainWindowReading : public QAccessibleWidget {
+public:
+    explicit PlainWindowReading(QWidget* w) : QAccessibleWidget(w) {}
+    QAccessible::Role role() const override {
+        const Qt::WindowType kind = widget()->windowType();
+        return widget()->isWindow() && (kind == Qt::Window || kind == Qt::Dialog || kind == Qt::Tool)
+                   ? QAccessible::Window
+                   : QAccessibleWidget::role();
+    }
+};
+
+QAccessibleInterface* PlainWindowReadingFactory(const QString& className, QObject* object) {
+    // Asked for the plain widget class only when no kind of its own (a
+    // dialog, a main window) was read first.
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()) return nullptr;
+    return new PlainWindowReading(static_cast<QWidget*>(object));
+}
+
 }  // namespace
 
 void KeepReadingTabOrder(QWidget* window) { window->installEventFilter(WindowKeeper::Get()); }
@@ -166,6 +189,8 @@ std::vector<QPointer<QWidget>>& All() {
 }
 
 void Register(QWidget* window) {
+    static const bool readAsWindows = (QAccessible::installFactory(PlainWindowReadingFactory), true);
+    Q_UNUSED(readAsWindows);
     auto& all = All();
     all.erase(std::remove_if(all.begin(), all.end(), [](const QPointer<QWidget>& p) { return p.isNull(); }),
               all.end());
@@ -207,6 +232,12 @@ void NameBy(QWidget* control, const QString& caption) {
         name += caption[i];
     }
     control->setAccessibleName(name);
+}
+
+void ShowSelectable(QLabel* label, const QString& text) {
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setText(text);
+    label->setFocusPolicy(text.isEmpty() ? Qt::NoFocus : Qt::ClickFocus);
 }
 
 void Prepare(QWidget* window, const QSize& size) {

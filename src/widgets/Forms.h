@@ -18,7 +18,9 @@ class QLabel;
 namespace Forms {
 // Every window created through Load, oldest first.
 std::vector<QPointer<QWidget>>& All();
-// Lists the window, and keeps its Tab order (KeepReadingTabOrder).
+// Lists the window, and keeps its Tab order (KeepReadingTabOrder). From
+// then on a screen reader reads every window that is a plain widget (not a
+// dialog) as a window too, not as a pane.
 void Register(QWidget* window);
 // Each time the window is shown, Tab is made to walk its controls as they
 // are laid out: top to bottom, and left to right along a line, whatever
@@ -105,6 +107,11 @@ QLabel* NameByLabel(QLabel* label, QWidget* control);
 // for it elsewhere: a table's heading, its page's tab, a picture button's
 // tool tip (the '&' of a shortcut left out).
 void NameBy(QWidget* control, const QString& caption);
+
+// Shows `text` in a label whose text the user selects and copies with the
+// mouse (Ctrl+C once it is clicked). An empty one has nothing to do there,
+// so it takes no focus: a screen reader would stop on it and say nothing.
+void ShowSelectable(QLabel* label, const QString& text);
 
 // Centres a window on the screen it is on (every dialog does on load).
 void Centre(QWidget* window);

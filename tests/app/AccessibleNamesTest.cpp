@@ -1,6 +1,7 @@
 // What a screen reader reads: every control a user reaches by Tab or the
 // mouse, in every window, has a name (its label, its heading or page, its
-// tool tip), never merely the value it holds, and the role of its kind.
+// tool tip), never merely the value it holds, and the role of its kind;
+// every window is read as a window.
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
@@ -9,13 +10,18 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <tuple>
 
 #include "app/Form5.h"
 #include "app/Form7.h"
+#include "support/Keyboard.h"
 #include "support/MainWindow.h"
 #include "support/Ui.h"
 #include "ui/alerts/Form10.h"
@@ -61,14 +67,21 @@ bool PartOfAnother(const QWidget* w) {
     return false;
 }
 
+// The text box of an editable list, as a screen reader finds it among the
+// list's parts.
+QAccessibleInterface* TextBoxOf(QAccessibleInterface* list) {
+    for (int i = 0; list && i < list->childCount(); ++i)
+        if (QAccessibleInterface* part = list->child(i); part && part->role() == QAccessible::EditableText) return part;
+    return nullptr;
+}
+
 // Adds to `offenders` what is wrong with each control the window shows now;
 // `seen` keeps a control from being told twice.
 void CheckShown(QWidget* window, std::set<QWidget*>& seen, QStringList& offenders) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        // A control that hands its focus to another is read as that one; a
-        // label the user may select text in is read by its text.
+        // A control that hands its focus to another is read as that one.
         if (w->window() != window || w->focusPolicy() == Qt::NoFocus || !w->isVisible() || w->focusProxy() ||
-            w->inherits("QLabel") || PartOfAnother(w) || !seen.insert(w).second)
+            PartOfAnother(w) || !seen.insert(w).second)
             continue;
         QAccessibleInterface* said = QAccessible::queryAccessibleInterface(w);
         const QPoint at = w->mapTo(window, QPoint(0, 0));
@@ -81,6 +94,12 @@ void CheckShown(QWidget* window, std::set<QWidget*>& seen, QStringList& offender
             continue;
         }
         const QString name = said->text(QAccessible::Name).trimmed();
+        // A label the user may select text in is read by its text: one that
+        // takes the focus with none is a stop where nothing is said.
+        if (w->inherits("QLabel")) {
+            if (name.isEmpty()) offenders << where + ": no name";
+            continue;
+        }
         // What an editable field or a list box holds.
         QString value;
         if (auto* box = qobject_cast<QComboBox*>(w)) value = box->currentText();
@@ -94,6 +113,21 @@ void CheckShown(QWidget* window, std::set<QWidget*>& seen, QStringList& offender
                     offenders << where + QStringLiteral(": role %1, not that of a %2").arg(said->role()).arg(kind);
                 break;
             }
+        // Typing in an editable list goes into its text box, which is read
+        // as the list is.
+        if (auto* list = qobject_cast<QComboBox*>(w); list && list->lineEdit()) {
+            QAccessibleInterface* box = TextBoxOf(said);
+            const QString boxName = box ? box->text(QAccessible::Name).trimmed() : QString();
+            if (boxName != name) offenders << where + ": its text box is read as \"" + boxName + "\"";
+        }
+        // A toolbar button that shows only its picture is read by the tip
+        // the pointer shows, not by a key of the program's.
+        if (auto* button = qobject_cast<QToolButton*>(w);
+            button && button->defaultAction() && qobject_cast<QToolBar*>(w->parentWidget()) &&
+            button->toolButtonStyle() == Qt::ToolButtonIconOnly) {
+            const QString tip = button->defaultAction()->toolTip();
+            if (name != tip) offenders << where + ": read as \"" + name + "\", not by its tip \"" + tip + "\"";
+        }
     }
 }
 
@@ -111,8 +145,13 @@ void CheckPages(QWidget* window, std::set<QWidget*>& seen, QStringList& offender
     }
 }
 
-void CheckWindow(QWidget* window, QStringList& offenders) {
-    std::set<QWidget*> seen;
+void CheckWindow(QWidget* window, std::set<QWidget*>& seen, QStringList& offenders) {
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(window);
+    const QAccessible::Role role = said ? said->role() : QAccessible::NoRole;
+    if (role != QAccessible::Window && role != QAccessible::Dialog)
+        offenders << QStringLiteral("%1: read as role %2, not as a window")
+                         .arg(window->metaObject()->className())
+                         .arg(role);
     CheckShown(window, seen, offenders);
     CheckPages<QTabWidget>(window, seen, offenders);
     CheckPages<QToolBox>(window, seen, offenders);
@@ -130,11 +169,14 @@ QString NameOf(QWidget* w) {
 
 TEST_F(AccessibleNames, EveryControlOfEveryWindowIsNamedAndKeepsItsRole) {
     Start();
+    QStringList offenders;
+    std::set<QWidget*> seen;
+    // As it first opens, with no database yet, and with one.
+    CheckWindow(form_, seen, offenders);
     NewDatabase();
     AddTask("ID-1", QDate::currentDate());
     TaskDatabase& db = form_->Database;
-    QStringList offenders;
-    CheckWindow(form_, offenders);
+    CheckWindow(form_, seen, offenders);
     const std::function<QWidget*()> windows[] = {
         Opens<Form6>(db), Opens<frmcost>(), Opens<Form18>(db), Opens<Form11>(db), Opens<frme2>(db),
         Opens<Form12>(db), Opens<Form16>(db), Opens<Form13>(db), Opens<Form14>(db), Opens<Form15>(db),
@@ -147,7 +189,7 @@ TEST_F(AccessibleNames, EveryControlOfEveryWindowIsNamedAndKeepsItsRole) {
     for (const auto& open : windows) {
         QWidget* window = open();
         TestUi::Settle();
-        CheckWindow(window, offenders);
+        CheckWindow(window, seen, offenders);
         window->close();
         TestUi::Settle();
     }
@@ -185,6 +227,35 @@ TEST_F(AccessibleNames, ControlsAreNamedByTheirOwnLabelsHeadingsAndTips) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->role(), QAccessible::List);
     EXPECT_EQ(list->childCount(), 365);
+
+    // Tabbed to, a toolbar button is read by its tip, and an editable list
+    // by its label down to the text box the typing goes into.
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
+    for (const auto& [key, tip] : {std::pair{"Add", "Create New Database"}, std::pair{"Edit", "Change Skin"},
+                                   std::pair{"Column", "Select Visible Columns"}}) {
+        QWidget* button = nullptr;
+        for (QAction* a : form_->Toolbar1->actions())
+            if (a->data() == key) button = form_->Toolbar1->widgetForAction(a);
+        ASSERT_TRUE(button && TestKeys::TabTo(button)) << key;
+        EXPECT_EQ(NameOf(TestKeys::Focused()), QString(tip));
+    }
+    const std::tuple<QWidget*, QComboBox*, QString> lists[] = {
+        {form_, form_->Combo3, "# Days"},
+        {editor, editor->Combo2, "Status"},
+        {editor, editor->Combo3, "Number of Days Between Task"},
+        {generate, generate->Combo1, "Number Of Days Between Tasks"},
+        {generate, generate->Combo2, "Number Of Tasks To Generate"},
+    };
+    for (const auto& [window, list, label] : lists) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(TestKeys::TabTo(list)) << label.toStdString();
+        QAccessibleInterface* box = TextBoxOf(QAccessible::queryAccessibleInterface(TestKeys::Focused()));
+        ASSERT_NE(box, nullptr) << label.toStdString();
+        EXPECT_TRUE(box->state().focused) << label.toStdString();
+        EXPECT_EQ(box->text(QAccessible::Name), label);
+    }
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ MainMail::MainMail() {
     lblReason = new QLabel(send);
     lblReason->setObjectName(QStringLiteral("lblReason"));
     lblReason->setWordWrap(true);
-    lblReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Forms::ShowSelectable(lblReason, QString());
 
     auto* grid = new QGridLayout(send);
     // Each box is named by its label, which is also its buddy, so a screen
@@ -219,7 +219,7 @@ void MainMail::btnSend_Click() {
         return;
     }
     sending_ = true;
-    lblReason->clear();
+    Forms::ShowSelectable(lblReason, QString());
     btnSend->setEnabled(false);
     mnumail->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -233,7 +233,8 @@ void MainMail::Finish(int result, const QString& reason) {
     Label5->setText(QStringLiteral("Success: ") + (result >= 0 ? QStringLiteral(" ") : QString()) +
                     QString::number(result) + QStringLiteral("\r\n"));
     // Why it was not sent, beside the result (and when pointing at it).
-    lblReason->setText(result == 0 && !reason.isEmpty() ? QStringLiteral("Not sent: ") + reason : QString());
+    Forms::ShowSelectable(lblReason,
+                          result == 0 && !reason.isEmpty() ? QStringLiteral("Not sent: ") + reason : QString());
     Label5->setToolTip(reason);
     emit SendFinished(result);
 }

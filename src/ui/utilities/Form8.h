@@ -1,12 +1,13 @@
 #pragma once
-// The About box.
+// The About box: a dialog like the program's others, so a screen reader
+// reads it as a window, not as a pane.
 
-#include <QWidget>
+#include <QDialog>
 
 class QLabel;
 class QPushButton;
 
-class Form8 : public QWidget {
+class Form8 : public QDialog {
     Q_OBJECT
 public:
     explicit Form8(QWidget* parent = nullptr);

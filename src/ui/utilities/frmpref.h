@@ -3,14 +3,15 @@
 // past-due colours of the task grid and the two colours of the chart. Every
 // control writes its setting the moment it is used; there is no OK step.
 // The window knows neither the grid nor the chart: it says what changed and
-// its opener applies it.
+// its opener applies it. A dialog like the program's others, so a screen
+// reader reads it as a window, not as a pane.
 
-#include <QWidget>
+#include <QDialog>
 
 class QCheckBox;
 class QPushButton;
 
-class frmpref : public QWidget {
+class frmpref : public QDialog {
     Q_OBJECT
 public:
     explicit frmpref(QWidget* parent = nullptr);
