@@ -10,7 +10,7 @@
 #include "platform/Help.h"
 #include "widgets/Forms.h"
 
-Form8::Form8(QWidget* parent) : QDialog(parent) {
+Form8::Form8(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("About..."));
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().isNull()

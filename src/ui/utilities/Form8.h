@@ -1,13 +1,12 @@
 #pragma once
-// The About box: a dialog like the program's others, so a screen reader
-// reads it as a window, not as a pane.
+// The About box.
 
-#include <QDialog>
+#include <QWidget>
 
 class QLabel;
 class QPushButton;
 
-class Form8 : public QDialog {
+class Form8 : public QWidget {
     Q_OBJECT
 public:
     explicit Form8(QWidget* parent = nullptr);

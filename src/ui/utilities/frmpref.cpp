@@ -32,7 +32,7 @@ QPushButton* ColourButton(QWidget* parent) {
 }
 }  // namespace
 
-frmpref::frmpref(QWidget* parent) : QDialog(parent) {
+frmpref::frmpref(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Preferences"));
     Check1 = new QCheckBox(QStringLiteral("Load Quillon On Windows Startup"), this);
     Check2 = new QCheckBox(QStringLiteral("Always Start With Today"), this);

@@ -3,15 +3,14 @@
 // past-due colours of the task grid and the two colours of the chart. Every
 // control writes its setting the moment it is used; there is no OK step.
 // The window knows neither the grid nor the chart: it says what changed and
-// its opener applies it. A dialog like the program's others, so a screen
-// reader reads it as a window, not as a pane.
+// its opener applies it.
 
-#include <QDialog>
+#include <QWidget>
 
 class QCheckBox;
 class QPushButton;
 
-class frmpref : public QDialog {
+class frmpref : public QWidget {
     Q_OBJECT
 public:
     explicit frmpref(QWidget* parent = nullptr);
