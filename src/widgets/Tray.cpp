@@ -39,7 +39,10 @@ void Tray::SendToTray(QWidget* window) {
             toldNoTray_ = true;
             MsgBox(NoTrayMessage(), vb::vbInformation);
         }
-        if (window) window->showMinimized();
+        if (window) {
+            window->showMinimized();
+            mayStartMinimised_ = true;
+        }
         return;
     }
     if (icon().isNull()) setIcon(resting_);
@@ -55,10 +58,17 @@ void Tray::RestoreFromTray(QWidget* window) {
     hidden_ = nullptr;
     hide();
     if (!window) return;
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
+    // Minimising a window, the toolkit tells the X11 window manager to show
+    // it minimised from then on (WM_HINTS), and tells it otherwise only when
+    // it un-minimises the window itself. A window minimised here and brought
+    // back by the desktop (its task bar, its window list) keeps the old word,
+    // and hidden in the tray since, it would be shown minimised again.
+    // Passing through minimised while hidden has the toolkit say it anew.
+    if (mayStartMinimised_ && window->isHidden())
+        window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    if (window->isMinimized()) mayStartMinimised_ = false;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
     window->raise();
     window->activateWindow();
 }
@@ -102,7 +112,10 @@ void Tray::Watch() {
     watch_->stop();
     // The icon stays, so a tray that comes back shows it again and it
     // restores the window as ever.
-    if (hidden_ && hidden_->isHidden()) hidden_->showMinimized();
+    if (hidden_ && hidden_->isHidden()) {
+        hidden_->showMinimized();
+        mayStartMinimised_ = true;
+    }
     hidden_ = nullptr;
 }
 

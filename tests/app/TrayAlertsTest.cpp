@@ -517,9 +517,10 @@ TEST_F(Form1Alerts, ExitFromTheTrayMenuStopsTheClockAndEndsTheProgram) {
 
 // ---------------------------------------------------------------- a tray that ends
 
-// The tests above stand in for the desktop's tray; this one runs on a
-// virtual X display with a real tray (helper/TrayHelper.cpp) that it starts
-// and ends, and looks at the window as the display holds it.
+// The tests above stand in for the desktop's tray; these run on a virtual X
+// display with a real tray (helper/TrayHelper.cpp) that they start and end,
+// where it matters with the helper's window manager too, and look at the
+// window as the display holds it.
 class TrayThatEnds : public MainWindowTest {
 protected:
     // Runs this test again in a process of its own on a fresh virtual display.
@@ -568,18 +569,63 @@ protected:
         tray.kill();
         tray.waitForFinished(5000);
     }
-    // The tray icon as the display shows it: Qt's own widget for it.
+    // The helper as a window manager, for the courses where the desktop
+    // minimises the window and brings it back.
+    static void StartWindowManager(QProcess& wm) {
+        wm.start(QUILLON_TRAY_HELPER, {QStringLiteral("wm")});
+        ASSERT_TRUE(wm.waitForReadyRead(5000));
+        ASSERT_EQ(wm.readAllStandardOutput(), "ready\n");
+    }
+    static xcb_connection_t* Display() {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }
+    // The tray icon as the display shows it: Qt's own widget for it, docked.
     static QWidget* ShownTrayIcon() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (QByteArray(w->metaObject()->className()) == "QSystemTrayIconSys" && w->isVisible()) return w;
+            if (QByteArray(w->metaObject()->className()) == "QSystemTrayIconSys" && w->isVisible() &&
+                MappedAndIconic(w).first)
+                return w;
         return nullptr;
+    }
+    // What a task bar does when the user clicks the window's entry there.
+    static void ClickInTaskBar(QWidget* window) {
+        xcb_connection_t* c = Display();
+        const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = xcb_window_t(window->winId());
+        message.type = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        message.data.data32[0] = 2;   // from a pager or task bar, that is the user
+        free(atom);
+        xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+    }
+    // The window manager's word on the window: 1 shown, 3 minimised.
+    static uint32_t WmState(QWidget* window) {
+        xcb_connection_t* c = Display();
+        const char name[] = "WM_STATE";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        const xcb_atom_t type = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(atom);
+        xcb_get_property_reply_t* state =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(window->winId()), type, type, 0, 1), nullptr);
+        const uint32_t value = state && xcb_get_property_value_length(state) >= 4
+                                   ? *static_cast<const uint32_t*>(xcb_get_property_value(state))
+                                   : 0;
+        free(state);
+        return value;
     }
     // Mapped on the display, so a window list shows it, and asking the
     // window manager to show it minimised (WM_HINTS' initial state iconic).
     static std::pair<bool, bool> MappedAndIconic(QWidget* window) {
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!x11) return {false, false};
-        xcb_connection_t* c = x11->connection();
+        xcb_connection_t* c = Display();
+        if (!c) return {false, false};
         const auto id = xcb_window_t(window->winId());
         xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
@@ -624,6 +670,70 @@ TEST_F(TrayThatEnds, TheWindowComesBackMinimisedAndTheTrayThatReturnsRestoresIt)
     EXPECT_FALSE(form_->isMinimized());
     EXPECT_FALSE(form_->csSysTray1->isVisible());
     EndTray(tray);
+}
+
+// Under a window manager that keeps a minimised window off the screen: the
+// window minimised because the tray went away or there was none, which the
+// user then brought back from the task bar, goes to a tray that has come
+// since and comes back shown, by the icon and by the menu's Restore.
+TEST_F(TrayThatEnds, TheWindowBroughtBackFromTheTaskBarComesBackShownFromALaterTray) {
+    if (QGuiApplication::platformName() != "xcb") return RunOnVirtualDisplay();
+    QProcess wm, tray;
+    StartWindowManager(wm);
+    Start();
+    // Shown (1) or minimised (3) by the window manager, and so in Qt's
+    // eyes; then the user's moment, in which Qt reads all the window
+    // manager said.
+    const auto reaches = [&](uint32_t state, int ms) {
+        const bool reached = QTest::qWaitFor(
+            [&] {
+                return WmState(form_) == state && MappedAndIconic(form_).first == (state == 1) &&
+                       form_->isMinimized() == (state == 3);
+            },
+            ms);
+        QTest::qWait(200);
+        return reached;
+    };
+    const auto says = [&] {
+        return "tray " + std::to_string(Tray::Available()) + ", window manager's state " +
+               std::to_string(WmState(form_)) + ", mapped " + std::to_string(MappedAndIconic(form_).first) +
+               ", minimised " + std::to_string(form_->isMinimized());
+    };
+    ASSERT_TRUE(reaches(1, 5000)) << says();
+    for (const bool trayEnds : {true, false}) {
+        for (const bool byIcon : {true, false}) {
+            SCOPED_TRACE(std::string(trayEnds ? "the tray ended" : "no tray yet") + (byIcon ? ", icon" : ", Restore"));
+            if (trayEnds) {
+                StartTray(tray);
+                ClickToolButton("Tray");
+                ASSERT_TRUE(QTest::qWaitFor([] { return ShownTrayIcon() != nullptr; }, 5000));
+                EndTray(tray);
+            } else {
+                ClickToolButton("Tray");
+            }
+            ASSERT_TRUE(reaches(3, 3 * Tray::kWatchMs + 2000)) << says();
+            ClickInTaskBar(form_);
+            ASSERT_TRUE(reaches(1, 5000)) << says();
+
+            StartTray(tray);
+            ClickToolButton("Tray");
+            QPointer<QWidget> icon;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = ShownTrayIcon()) != nullptr; }, 5000));
+            ASSERT_FALSE(MappedAndIconic(form_).first);
+            if (byIcon) {
+                QTest::mousePress(icon, Qt::LeftButton);
+                if (icon) QTest::mouseRelease(icon, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(icon, Qt::RightButton);
+                ASSERT_TRUE(form_->mnutray1->isVisible());
+                QTest::mouseClick(form_->mnutray1, Qt::LeftButton, {},
+                                  form_->mnutray1->actionGeometry(form_->MenuItem("mnurestore")).center());
+            }
+            EXPECT_TRUE(reaches(1, 5000)) << says();
+            EndTray(tray);
+            ASSERT_TRUE(QTest::qWaitFor([] { return !Tray::Available(); }, 5000));
+        }
+    }
 }
 
 }  // namespace
