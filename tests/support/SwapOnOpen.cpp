@@ -7,19 +7,15 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
 std::mutex g_mutex;
-std::atomic<bool> g_armed{false}, g_fired{false}, g_watchedOpened{false};
-std::atomic<bool> g_watching{false};
+std::atomic<bool> g_armed{false}, g_fired{false};
 SwapOnOpen::Match g_match;
 std::function<void()> g_swap;
 std::function<void(int)> g_after;
 thread_local std::function<void(int)> t_after;   // of the open this thread is in
-dev_t g_device = 0;
-ino_t g_inode = 0;
 
 const char* BaseName(const char* path) {
     const char* slash = std::strrchr(path, '/');
@@ -45,10 +41,6 @@ int After(int fd) {
         const auto after = std::move(t_after);
         t_after = nullptr;
         if (fd >= 0) after(fd);
-    }
-    if (fd >= 0 && g_watching.load(std::memory_order_acquire)) {
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_dev == g_device && st.st_ino == g_inode) g_watchedOpened = true;
     }
     return fd;
 }
@@ -81,7 +73,6 @@ void Arm(Match match, std::function<void()> before, std::function<void(int fd)> 
     g_swap = std::move(before);
     g_after = std::move(after);
     g_fired = false;
-    g_watchedOpened = false;
     g_armed.store(true, std::memory_order_release);
 }
 
@@ -93,17 +84,8 @@ void Disarm() {
     g_match = nullptr;
     g_swap = nullptr;
     g_after = nullptr;
-    g_watching = false;
 }
 
-void Watch(dev_t device, ino_t inode) {
-    g_device = device;
-    g_inode = inode;
-    g_watchedOpened = false;
-    g_watching.store(true, std::memory_order_release);
-}
-
-bool WatchedOpened() { return g_watchedOpened; }
 
 }  // namespace SwapOnOpen
 

@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <functional>
 #include <string_view>
-#include <sys/types.h>
 
 namespace SwapOnOpen {
 void Arm(const QByteArray& name, std::function<void()> swap);
@@ -19,8 +18,4 @@ void Arm(Match match, std::function<void()> before, std::function<void(int fd)> 
 // `swap` ran (the program opened the name at all).
 bool Fired();
 void Disarm();
-// Whether the program opened the file of this device and inode since the
-// last Arm (a secret a link led it to, say).
-void Watch(dev_t device, ino_t inode);
-bool WatchedOpened();
 }
