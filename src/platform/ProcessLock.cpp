@@ -1,5 +1,6 @@
 #include "platform/ProcessLock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSysInfo>
@@ -52,6 +53,16 @@ ProcessLock::Holder Parse(const QByteArray& bytes) {
     return holder;
 }
 
+// A process that has ended but whose parent has not yet collected it still
+// answers to its number.
+bool Ended(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.read(512);
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
+}
+
 // The holder's process is gone: this computer was started again since, or
 // no process of that number runs that program any more.
 bool Gone(const ProcessLock::Holder& holder) {
@@ -59,6 +70,7 @@ bool Gone(const ProcessLock::Holder& holder) {
     if (!holder.boot.isEmpty() && holder.boot != QSysInfo::bootUniqueId()) return true;
     if (holder.pid > 0x7fffffff) return true;
     if (::kill(pid_t(holder.pid), 0) != 0 && errno == ESRCH) return true;
+    if (Ended(holder.pid)) return true;
     const QString running = ProgramOf("/proc/" + QByteArray::number(holder.pid) + "/exe");
     return !running.isEmpty() && !holder.program.isEmpty() && running != holder.program;
 }

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 #include <dlfcn.h>
@@ -471,6 +473,22 @@ TEST_F(TaskDatabaseProcessTest, ALockLeftByAKilledProcessIsTakenOver) {
     // file names nobody, and nobody holds it.
     ASSERT_TRUE(TestEnv::WriteAll(TaskDatabase::LockFilePath(path), ""));
     EXPECT_TRUE(db.Open(path));
+    db.Close();
+
+    // Ended, and not yet collected by the process that started it: its
+    // number still answers, but it holds nothing.
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        TaskDatabase theirs;
+        ::_exit(theirs.Open(path) ? 0 : 1);
+    }
+    ASSERT_GT(ended, 0);
+    siginfo_t info {};
+    ASSERT_EQ(::waitid(P_PID, id_t(ended), &info, WEXITED | WNOWAIT), 0);   // ended, left uncollected
+    ASSERT_EQ(info.si_status, 0);
+    EXPECT_TRUE(db.Open(path));
+    int status = 0;
+    ::waitpid(ended, &status, 0);
 }
 
 TEST_F(TaskDatabaseProcessTest, TwoCopiesAddingTasksLoseNothing) {
