@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <csignal>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <functional>
@@ -475,20 +476,33 @@ TEST_F(TaskDatabaseProcessTest, ALockLeftByAKilledProcessIsTakenOver) {
     EXPECT_TRUE(db.Open(path));
     db.Close();
 
-    // Ended, and not yet collected by the process that started it: its
+    // Killed, and not yet collected by the process that started it: its
     // number still answers, but it holds nothing.
-    const pid_t ended = ::fork();
-    if (ended == 0) {
-        TaskDatabase theirs;
-        ::_exit(theirs.Open(path) ? 0 : 1);
-    }
-    ASSERT_GT(ended, 0);
+    int in[2], out[2];   // it holds the database while its input stays open
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    const QByteArray helper = QUILLON_TASKDB_HELPER, file = QFile::encodeName(path);
+    char* argv[] = {const_cast<char*>(helper.constData()), const_cast<char*>("open"), const_cast<char*>(file.constData()),
+                    nullptr};
+    pid_t ended = 0;
+    ASSERT_EQ(::posix_spawn(&ended, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    char said[7] = {};
+    ASSERT_EQ(::read(out[0], said, 6), 6);   // "opened"
+    ::close(out[0]);
+    ::kill(ended, SIGKILL);
     siginfo_t info {};
     ASSERT_EQ(::waitid(P_PID, id_t(ended), &info, WEXITED | WNOWAIT), 0);   // ended, left uncollected
-    ASSERT_EQ(info.si_status, 0);
     EXPECT_TRUE(db.Open(path));
     int status = 0;
     ::waitpid(ended, &status, 0);
+    ::close(in[1]);
 }
 
 TEST_F(TaskDatabaseProcessTest, TwoCopiesAddingTasksLoseNothing) {
