@@ -162,10 +162,9 @@ void Form1::ListHtml() {
         QStringLiteral("The page was saved as \"%1\", but no program could be found to show it.").arg(file);
     // The opener may start and only then find nothing to show the page.
     QPointer<Form1> self(this);
-    if (!Shell::Get().OpenDocument(file, [self, cannot](const QString& reason) {
-            if (self) MsgBox(cannot + QLatin1Char('\n') + reason, vb::vbInformation, kTitle);
-        }))
-        MsgBox(cannot, vb::vbInformation, kTitle);
+    Shell::Get().OpenOrTell(file, cannot, [self](const QString& said) {
+        if (self) MsgBox(said, vb::vbInformation, kTitle);
+    });
 }
 
 // ---------------------------------------------------------------- the toolbar

@@ -93,11 +93,7 @@ void RemoveStaleTemporariesNow(int folderFd, Matches matches, size_t& entries) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) stale = age >= kUnlockedAgeSeconds;
             else if (errno != EWOULDBLOCK) stale = age >= kAnyAgeSeconds;
         }
-        // Only the file looked at: one put in its place since is not ours.
-        struct stat there {};
-        if (stale && ::fstatat(dirFd, e->d_name, &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_dev == st.st_dev &&
-            there.st_ino == st.st_ino)
-            ::unlinkat(dirFd, e->d_name, 0);
+        if (stale) FileOps::RemoveIfStill(dirFd, e->d_name, fd);
         ::close(fd);   // after the unlink, so no writer can take it in between
     }
     ::closedir(dir);
@@ -120,6 +116,15 @@ LargeFolders& Large() {
     return large;
 }
 
+// `folder` was listed at `now` and held `entries`: a large one is not
+// listed again for a while.
+void NoteListed(const QByteArray& folder, size_t entries, qint64 now) {
+    LargeFolders& large = Large();
+    const std::lock_guard<std::mutex> lock(large.mutex);
+    if (entries > kLargeFolder) large.scannedAt.insert(folder, now);
+    else large.scannedAt.remove(folder);
+}
+
 void RemoveStaleTemporaries(int folderFd, const QByteArray& folder, const QByteArray& name) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     {
@@ -131,10 +136,7 @@ void RemoveStaleTemporaries(int folderFd, const QByteArray& folder, const QByteA
     size_t entries = 0;
     const QByteArray prefix = TempPrefix(name);
     RemoveStaleTemporariesNow(folderFd, [&](const QByteArray& entry) { return IsOurTemporary(entry, prefix); }, entries);
-    LargeFolders& large = Large();
-    const std::lock_guard<std::mutex> lock(large.mutex);
-    if (entries > kLargeFolder) large.scannedAt.insert(folder, now);
-    else large.scannedAt.remove(folder);
+    NoteListed(folder, entries, now);
 }
 
 // The guarded folders, by real name, with the number of holders of each.
@@ -297,10 +299,7 @@ public:
             // only taken for stale when it is old.
             if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
                 why = EWOULDBLOCK;
-                struct stat made {}, there {};
-                if (::fstat(fd, &made) == 0 && ::fstatat(folder_.fd, temp.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    made.st_dev == there.st_dev && made.st_ino == there.st_ino)
-                    ::unlinkat(folder_.fd, temp.constData(), 0);
+                FileOps::RemoveIfStill(folder_.fd, temp.constData(), fd);
                 ::close(fd);
                 continue;
             }
@@ -512,9 +511,6 @@ bool LookAt(int folder, const QByteArray& name, struct stat* st) {
     return ::fstatat(folder, name.constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-}  // namespace
-
-namespace {
 
 // What stands at `path`, looked at in its folder opened as every access
 // below a guarded folder opens it, without following a link in its place.
@@ -559,11 +555,8 @@ bool RemoveFolder(const QString& path) {
 }
 
 bool CopyFile(const QString& src, const QString& dst, bool overwrite, QString* error) {
-    // The copy's own place is checked as every write's is; its source here.
-    if (const QString link = LinkProblem(src); !link.isEmpty()) {
-        SetError(error, link);
-        return false;
-    }
+    // The source is opened as every read is, not through a link below a
+    // guarded folder; the copy's own place is checked as every write's is.
     ReadableFile in;
     QString why;
     if (!in.Open(src, &why)) {
@@ -670,11 +663,7 @@ void RemoveStaleTemporariesAside(const QStringList& folders) {
             ::close(fd);
             // Every temporary there was looked at just now: the first save
             // of one of its many files need not list it again.
-            if (entries > kLargeFolder) {
-                LargeFolders& large = Large();
-                const std::lock_guard<std::mutex> lock(large.mutex);
-                large.scannedAt.insert(folder, now);
-            }
+            NoteListed(folder, entries, now);
         }
     });
 }
@@ -770,6 +759,19 @@ QString NotAFile(unsigned mode) {
     if (S_ISSOCK(mode)) return QStringLiteral("a socket, not a file");
     if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device, not a file");
     return QStringLiteral("not a file");
+}
+
+int OpenRegularIn(int folder, const QByteArray& name, int* openErrno, unsigned* kind) {
+    mode_t mode = 0;
+    const int fd = OpenRegularAt(folder, name, true, nullptr, openErrno, &mode, nullptr);
+    if (kind) *kind = mode;
+    return fd;
+}
+
+bool RemoveIfStill(int folder, const char* name, int fd) {
+    struct stat mine {}, there {};
+    return ::fstat(fd, &mine) == 0 && ::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           mine.st_dev == there.st_dev && mine.st_ino == there.st_ino && ::unlinkat(folder, name, 0) == 0;
 }
 
 int OpenFolder(const QString& folder, QString* why, int* err) {

@@ -118,6 +118,14 @@ int OpenRegular(const QByteArray& localPath, ReadableFile::Links links, QString*
 // a link, so a folder swapped for a link after a look at its name leads
 // nowhere else. -1 with the reason (and the system's error number).
 int OpenFolder(const QString& folder, QString* why = nullptr, int* err = nullptr);
+// The same route for a name in a folder already opened (OpenFolder), never
+// through a link in its own place: the open descriptor, or -1 with the
+// system's error number (ELOOP for a link) or, for something that is no
+// regular file, its mode in `kind`.
+int OpenRegularIn(int folder, const QByteArray& name, int* openErrno = nullptr, unsigned* kind = nullptr);
+// Removes `name` from the folder only while it is still the file open on
+// `fd`: one another program put in its place since is not the caller's.
+bool RemoveIfStill(int folder, const char* name, int fd);
 // What a file of this mode is when it is no regular file, as a reason for
 // leaving it alone: "a named pipe (FIFO), not a file".
 QString NotAFile(unsigned mode);

@@ -498,7 +498,8 @@ bool GridFile::Save(const Grid& g, const QString& path, QString* error, const Wr
 
 bool GridFile::Load(Grid& g, const QString& path, QString* error, const Read& read, qint64 most, bool* tooLarge) {
     if (tooLarge) *tooLarge = false;
-    if (const QString link = FileOps::LinkProblem(path); !link.isEmpty()) return SetError(error, link), false;
+    // Opened once, never through a link below a guarded folder (which the
+    // reason names), nor waiting on something that is no file.
     FileOps::ReadableFile file;
     QString why;
     if (!file.Open(path, &why)) {

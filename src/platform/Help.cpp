@@ -55,27 +55,16 @@ bool Show(int context) {
     // be written, the address itself still serves most desktops.
     QString open = context > 0 ? SectionPage(context) : QString();
     if (open.isEmpty()) open = HelpUrl(context);
-    const QString cannot = QStringLiteral("The help could not be shown: no program to open \"%1\" was found.")
-                               .arg(HelpFile());
-    if (!Shell::Get().OpenDocument(open, [cannot](const QString& reason) {
-            MsgBox(cannot + QLatin1Char('\n') + reason, vb::vbExclamation);
-        })) {
-        MsgBox(cannot, vb::vbExclamation);
-        return false;
-    }
-    return true;
+    return Shell::Get().OpenOrTell(
+        open, QStringLiteral("The help could not be shown: no program to open \"%1\" was found.").arg(HelpFile()),
+        [](const QString& said) { MsgBox(said, vb::vbExclamation); });
 }
 
 QString WebPageUrl() { return QStringLiteral("https://www.quillon.org/"); }
 
 bool ShowWebPage() {
-    const QString cannot =
-        QStringLiteral("The web page %1 could not be opened: no web browser was found.").arg(WebPageUrl());
-    if (Shell::Get().OpenDocument(WebPageUrl(), [cannot](const QString& reason) {
-            MsgBox(cannot + QLatin1Char('\n') + reason, vb::vbExclamation);
-        }))
-        return true;
-    MsgBox(cannot, vb::vbExclamation);
-    return false;
+    return Shell::Get().OpenOrTell(
+        WebPageUrl(), QStringLiteral("The web page %1 could not be opened: no web browser was found.").arg(WebPageUrl()),
+        [](const QString& said) { MsgBox(said, vb::vbExclamation); });
 }
 }  // namespace Help

@@ -182,11 +182,8 @@ bool IniDocument::Load(const QString& path, QString* error) {
     eol_ = QStringLiteral("\n");
     bom_ = false;
     source_.clear();
-    // Through a link it is not read at all (nor, then, written).
-    if (const QString link = FileOps::LinkProblem(path); !link.isEmpty()) {
-        if (error) *error = link;
-        return false;
-    }
+    // Through a link below a guarded folder it is not read at all (nor,
+    // then, written): the open says so.
     FileOps::ReadableFile file;
     QString why;
     if (!file.Open(path, &why)) {

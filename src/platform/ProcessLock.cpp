@@ -78,23 +78,15 @@ bool Gone(const ProcessLock::Holder& holder) {
 // The lock file opened once, without waiting and not through a link; -1
 // with the reason, or with `gone` when there is no file any more.
 int OpenExisting(int folder, const QByteArray& name, const QString& path, QString* why, bool* gone) {
-    *gone = false;
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const int e = errno;
-    struct stat st {};
-    if (fd < 0) {
-        if (e == ENOENT) *gone = true;
-        else if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-            *why = QStringLiteral("its lock file \"%1\" is %2.").arg(path, FileOps::NotAFile(st.st_mode));
-        else *why = QStringLiteral("its lock file \"%1\" cannot be read: %2").arg(path, FileOps::ErrorText(e));
-        return -1;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *why = QStringLiteral("its lock file \"%1\" is %2.").arg(path, FileOps::NotAFile(st.st_mode));
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    int err = 0;
+    unsigned kind = 0;
+    const int fd = FileOps::OpenRegularIn(folder, name, &err, &kind);
+    *gone = fd < 0 && err == ENOENT;
+    if (fd >= 0 || *gone) return fd;
+    if (err == ELOOP) kind = S_IFLNK;
+    *why = kind ? QStringLiteral("its lock file \"%1\" is %2.").arg(path, FileOps::NotAFile(kind))
+                : QStringLiteral("its lock file \"%1\" cannot be read: %2").arg(path, FileOps::ErrorText(err));
+    return -1;
 }
 
 QByteArray ReadSome(int fd) {
@@ -110,13 +102,6 @@ QByteArray ReadSome(int fd) {
     return bytes;
 }
 
-// `fd` is still the file under `name`, not one put there since.
-bool StillThere(int folder, const QByteArray& name, int fd) {
-    struct stat mine {}, there {};
-    return ::fstat(fd, &mine) == 0 && ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-           mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
-}
-
 }  // namespace
 
 bool ProcessLock::Holder::Elsewhere() const {
@@ -128,7 +113,7 @@ ProcessLock::~ProcessLock() { Unlock(); }
 
 void ProcessLock::Unlock() {
     if (fd_ >= 0) {
-        if (StillThere(folder_, name_, fd_)) ::unlinkat(folder_, name_.constData(), 0);
+        FileOps::RemoveIfStill(folder_, name_.constData(), fd_);
         ::close(fd_);
     }
     if (folder_ >= 0) ::close(folder_);
@@ -203,8 +188,9 @@ ProcessLock::Outcome ProcessLock::TryLock(const QString& path, Holder* holder, Q
             ::usleep(20000);
             continue;
         }
-        if (stale && StillThere(folder, name, fd)) {
-            ::unlinkat(folder, name.constData(), 0);
+        if (stale) {
+            // Another file put in its place since is looked at afresh.
+            FileOps::RemoveIfStill(folder, name.constData(), fd);
             ::close(fd);
             continue;
         }

@@ -22,6 +22,17 @@ Shell& Shell::Get() {
 
 void Shell::Install(std::unique_ptr<Shell> shell) { g_shell = std::move(shell); }
 
+bool Shell::OpenOrTell(const QString& pathOrUrl, const QString& cannot, const Tell& tell, Shown shown) {
+    const bool started = OpenDocument(
+        pathOrUrl,
+        [cannot, tell](const QString& reason) {
+            tell(reason.isEmpty() ? cannot : cannot + QLatin1Char('\n') + reason);
+        },
+        std::move(shown));
+    if (!started) tell(cannot);
+    return started;
+}
+
 QUrl DesktopShell::UrlFor(const QString& pathOrUrl) {
     return QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath())
                                         : QUrl::fromUserInput(pathOrUrl);

@@ -20,6 +20,12 @@ public:
     // exit code; one that ends well, or still runs when it is no longer
     // watched, calls `shown` instead.
     virtual bool OpenDocument(const QString& pathOrUrl, Failed failed = {}, Shown shown = {}) = 0;
+    // The same, for a caller that tells the user when nothing shows it: at
+    // once when no opener starts, or later when it gives up, `tell` gets
+    // `cannot` with the opener's own reason, when it gave one, on a line of
+    // its own. False when it failed at once.
+    using Tell = std::function<void(const QString& said)>;
+    bool OpenOrTell(const QString& pathOrUrl, const QString& cannot, const Tell& tell, Shown shown = {});
     // Starts a program with arguments in a working folder, without waiting.
     // False when it cannot be started at all (no such program, not one that
     // can run). A program that starts and then gives up within its first

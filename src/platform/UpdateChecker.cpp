@@ -156,12 +156,13 @@ void UpdateChecker::Finished() {
     // The program ends once the page is shown, so that is known first: an
     // opener that fails after it started is said as one that never started.
     QPointer<UpdateChecker> self(this);
-    const auto notOpened = [self, cannot](const QString& reason) {
-        MsgBox(reason.isEmpty() ? cannot : cannot + QLatin1Char('\n') + reason, vb::vbExclamation);
+    const auto notOpened = [self](const QString& said) {
+        MsgBox(said, vb::vbExclamation);
         if (self) emit self->UpdateResult(QStringLiteral("Page not opened"), 4);
     };
     const auto opened = [self, version = list->VersionText()] {
         if (self) emit self->UpdateResult(version, 2);
     };
-    if (!web || !Shell::Get().OpenDocument(page.toString(), notOpened, opened)) notOpened(QString());
+    if (!web) notOpened(cannot);
+    else Shell::Get().OpenOrTell(page.toString(), cannot, notOpened, opened);
 }

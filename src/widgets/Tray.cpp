@@ -39,10 +39,7 @@ void Tray::SendToTray(QWidget* window) {
             toldNoTray_ = true;
             MsgBox(NoTrayMessage(), vb::vbInformation);
         }
-        if (window) {
-            window->showMinimized();
-            mayStartMinimised_ = true;
-        }
+        if (window) window->showMinimized();
         return;
     }
     if (icon().isNull()) setIcon(resting_);
@@ -64,9 +61,7 @@ void Tray::RestoreFromTray(QWidget* window) {
     // back by the desktop (its task bar, its window list) keeps the old word,
     // and hidden in the tray since, it would be shown minimised again.
     // Passing through minimised while hidden has the toolkit say it anew.
-    if (mayStartMinimised_ && window->isHidden())
-        window->setWindowState(window->windowState() | Qt::WindowMinimized);
-    if (window->isMinimized()) mayStartMinimised_ = false;
+    if (window->isHidden()) window->setWindowState(window->windowState() | Qt::WindowMinimized);
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
@@ -112,10 +107,7 @@ void Tray::Watch() {
     watch_->stop();
     // The icon stays, so a tray that comes back shows it again and it
     // restores the window as ever.
-    if (hidden_ && hidden_->isHidden()) {
-        hidden_->showMinimized();
-        mayStartMinimised_ = true;
-    }
+    if (hidden_ && hidden_->isHidden()) hidden_->showMinimized();
     hidden_ = nullptr;
 }
 

@@ -64,5 +64,4 @@ private:
     int frame_ = 0;
     QIcon resting_;
     bool toldNoTray_ = false;
-    bool mayStartMinimised_ = false;   // the window was minimised here: see RestoreFromTray
 };

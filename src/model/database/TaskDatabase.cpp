@@ -256,7 +256,6 @@ QString TaskDatabase::ChangedOnDisk(QByteArray* bytes, bool* displaced) const {
     *displaced = false;
     // A file that is gone holds nothing to overwrite; one that differs from
     // what was read holds someone else's work.
-    const FileOps::FileStamp now = FileOps::Stamp(file_);
     struct stat there {};
     if (::lstat(QFile::encodeName(file_).constData(), &there) != 0) return QString();
     // Something that is no file has taken its place: said as what it is.
@@ -272,6 +271,7 @@ QString TaskDatabase::ChangedOnDisk(QByteArray* bytes, bool* displaced) const {
                               "it in the database's place. Quillon leaves it as it is.")
             .arg(file_, QLocale().formattedDataSize(qint64(there.st_size)));
     }
+    const FileOps::FileStamp now = FileOps::Stamp(file_);
     const QString changed = QStringLiteral(
         "the file was changed by another program (or another copy of Quillon) after it was opened here. "
         "Saving would overwrite those changes. Open the database again to see them.");

@@ -691,12 +691,11 @@ void Form6::Command10_Click(int index) {
         const QString cannot =
             QStringLiteral("The document \"%1\" could not be shown: no program to open it was found.").arg(document);
         QPointer<Form6> self(this);
-        const auto notShown = [self, cannot](const QString& reason) {
+        Shell::Get().OpenOrTell(document, cannot, [self](const QString& said) {
             if (!self) return;
             self->showNormal();
-            MsgBox(reason.isEmpty() ? cannot : cannot + QLatin1Char('\n') + reason, vb::vbExclamation, kTitle);
-        };
-        if (!Shell::Get().OpenDocument(document, notShown)) notShown(QString());
+            MsgBox(said, vb::vbExclamation, kTitle);
+        });
         return;
     }
     case 2: {   // Clear
